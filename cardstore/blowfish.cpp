@@ -97,12 +97,14 @@ constexpr size_t INTERLEAVE = 4;
 
 // Runs the 16 rounds over N blocks at once. Decryption is the same body with the subkeys taken from
 // P[17] down to P[0].
-template <size_t N, bool DECRYPT> inline void CryptBlocks(const BlowfishKey& key, uint8_t* buffer) {
+// Every block is loaded before any is stored, so `out` may be `in`.
+template <size_t N, bool DECRYPT>
+inline void CryptBlocks(const BlowfishKey& key, const uint8_t* in, uint8_t* out) {
     uint32_t l[N], r[N];
 #pragma GCC unroll 8
     for (size_t n = 0; n < N; ++n) {
-        l[n] = LoadLe32(buffer + 8 * n);
-        r[n] = LoadLe32(buffer + 8 * n + 4);
+        l[n] = LoadLe32(in + 8 * n);
+        r[n] = LoadLe32(in + 8 * n + 4);
     }
 #pragma GCC unroll 16
     for (int i = 0; i < 16; i += 2) {
@@ -122,28 +124,33 @@ template <size_t N, bool DECRYPT> inline void CryptBlocks(const BlowfishKey& key
     const uint32_t next = key.P[DECRYPT ? 1 : 16];
 #pragma GCC unroll 8
     for (size_t n = 0; n < N; ++n) {
-        StoreLe32(buffer + 8 * n, r[n] ^ last);
-        StoreLe32(buffer + 8 * n + 4, l[n] ^ next);
+        StoreLe32(out + 8 * n, r[n] ^ last);
+        StoreLe32(out + 8 * n + 4, l[n] ^ next);
     }
 }
 
-template <bool DECRYPT> void CryptEcb(const BlowfishKey& key, uint8_t* buffer, size_t blocks) {
-    for (; blocks >= INTERLEAVE; blocks -= INTERLEAVE, buffer += 8 * INTERLEAVE) {
-        CryptBlocks<INTERLEAVE, DECRYPT>(key, buffer);
+template <bool DECRYPT>
+void CryptEcb(const BlowfishKey& key, const uint8_t* in, uint8_t* out, size_t blocks) {
+    for (; blocks >= INTERLEAVE; blocks -= INTERLEAVE, in += 8 * INTERLEAVE, out += 8 * INTERLEAVE) {
+        CryptBlocks<INTERLEAVE, DECRYPT>(key, in, out);
     }
-    for (; blocks != 0; --blocks, buffer += 8) {
-        CryptBlocks<1, DECRYPT>(key, buffer);
+    for (; blocks != 0; --blocks, in += 8, out += 8) {
+        CryptBlocks<1, DECRYPT>(key, in, out);
     }
 }
 
 } // namespace
 
 void BlowfishEncryptEcb(const BlowfishKey& key, uint8_t* buffer, size_t blocks) {
-    CryptEcb<false>(key, buffer, blocks);
+    CryptEcb<false>(key, buffer, buffer, blocks);
 }
 
 void BlowfishDecryptEcb(const BlowfishKey& key, uint8_t* buffer, size_t blocks) {
-    CryptEcb<true>(key, buffer, blocks);
+    CryptEcb<true>(key, buffer, buffer, blocks);
+}
+
+void BlowfishDecryptEcbInto(const BlowfishKey& key, const uint8_t* in, uint8_t* out, size_t blocks) {
+    CryptEcb<true>(key, in, out, blocks);
 }
 
 void BlowfishWipe(BlowfishKey& key) {

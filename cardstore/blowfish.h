@@ -18,6 +18,8 @@ void BlowfishDecryptBlock(const BlowfishKey& key, uint32_t& xl, uint32_t& xr);
 // ECB over `blocks` 8-byte blocks in place; halves little-endian as the file stores them.
 void BlowfishEncryptEcb(const BlowfishKey& key, uint8_t* buffer, size_t blocks);
 void BlowfishDecryptEcb(const BlowfishKey& key, uint8_t* buffer, size_t blocks);
+// The same from `in` to `out` (equal, or not overlapping): the reader deciphers straight out of the file.
+void BlowfishDecryptEcbInto(const BlowfishKey& key, const uint8_t* in, uint8_t* out, size_t blocks);
 // Overwrites the key state with zeros.
 void BlowfishWipe(BlowfishKey& key);
 // The key schedule alone (key bytes XORed into P, then the 521 encryptions), over whatever tables `key`
