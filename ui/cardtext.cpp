@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -137,21 +138,34 @@ bool ContainsKeyword(std::string_view text, std::string_view keyword, bool bIgno
     if (keyword.empty()) {
         return true;
     }
-    if (keyword.size() > text.size()) {
+    // A keyword that is not upper case matches nothing, as every text is compared upper case.
+    if (keyword.size() > text.size() || Upper(keyword[0]) != static_cast<unsigned char>(keyword[0])) {
         return false;
     }
-    const unsigned char first = static_cast<unsigned char>(keyword[0]);
-    const size_t last = text.size() - keyword.size();
-    for (size_t i = 0; i <= last; ++i) {
-        if (Upper(text[i]) != first) {
-            continue;
-        }
+    // Find searches every text of every card: the places where the keyword may start are found with
+    // memchr, once for each case of its first byte, and only those are compared byte by byte.
+    const char upper = keyword[0];
+    const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper - 'A' + 'a') : upper;
+    const char* const pEnd = text.data() + (text.size() - keyword.size() + 1);
+    const auto next = [pEnd](const char* p, char c) {
+        const void* pFound = p < pEnd ? std::memchr(p, c, static_cast<size_t>(pEnd - p)) : nullptr;
+        return pFound ? static_cast<const char*>(pFound) : pEnd;
+    };
+    const char* pUpper = next(text.data(), upper);
+    const char* pLower = lower == upper ? pEnd : next(text.data(), lower);
+    for (const char* p = std::min(pUpper, pLower); p != pEnd; p = std::min(pUpper, pLower)) {
         size_t k = 1;
-        while (k < keyword.size() && Upper(text[i + k]) == static_cast<unsigned char>(keyword[k])) {
+        while (k < keyword.size() && Upper(p[k]) == static_cast<unsigned char>(keyword[k])) {
             ++k;
         }
         if (k == keyword.size()) {
             return true;
+        }
+        if (p == pUpper) {
+            pUpper = next(p + 1, upper);
+        }
+        if (p == pLower) {
+            pLower = next(p + 1, lower);
         }
     }
     return false;

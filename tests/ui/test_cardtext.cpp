@@ -141,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContainsKeywordTest,
                                            // Only the 26 letters fold: "É" and "é" stay apart.
                                            KeywordCase{"caf\xC3\x89", "caf\xC3\xA9", true, false},
                                            KeywordCase{"caf\xC9", "caf\xE9", true, false},
-                                           KeywordCase{"[x]", "{X}", true, false}));
+                                           KeywordCase{"[x]", "{X}", true, false},
+                                           // Starts in both cases, overlapping, at the very end.
+                                           KeywordCase{"aAaAb", "aab", true, true},
+                                           KeywordCase{"abcabcab", "abcabd", true, false},
+                                           KeywordCase{"mail@Example.ORG", "org", true, true},
+                                           KeywordCase{"1-2-3", "-3", true, true}));
 
 TEST(CardContainsKeywordTest, SearchesTheFourFieldsAndTheNoteOnly) {
     CCard card;
