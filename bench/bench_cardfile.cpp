@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -108,53 +109,90 @@ void BM_DecipherBody(benchmark::State& state) {
 }
 
 // The two costs side by side, iteration by iteration, so that a change in the machine's load between
-// the separate benchmarks does not move the ratio. The fastest of each is the least disturbed.
-struct Interleaved {
-    double openMin = 1e30;
-    double decipherMin = 1e30;
-};
-Interleaved g_interleaved;
+// separate benchmarks does not move the ratio. Wall-clock time is what the user waits; the reader may
+// decipher on a second thread, so the processor time of the whole process (both threads) is kept too.
+// Each repetition reports the medians of its iterations as counters.
+double WallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-// Processor time of this thread: other programs on a busy machine do not count.
-double ThreadCpuMs() {
+double ProcessCpuMs() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void BM_OpenVersusDecipher(benchmark::State& state) {
     const std::vector<uint8_t>& file = File(static_cast<int>(state.range(0)), true);
     std::vector<uint8_t> body(file.begin() + kHeaderSize, file.end());
     const PasswordPrompt prompt = [] { return std::optional<std::string>(kPassword); };
+    std::vector<double> openMs, decipherMs, ratio, cpuRatio;
     for (auto _ : state) {
-        const double t0 = ThreadCpuMs();
+        const double w0 = WallMs(), c0 = ProcessCpuMs();
         DecryptBuffer(kPassword, static_cast<uint32_t>(body.size() / 8), body.data());
         benchmark::DoNotOptimize(body.data());
-        const double t1 = ThreadCpuMs();
+        const double w1 = WallMs(), c1 = ProcessCpuMs();
         auto store = std::make_unique<CCardStore>();
         benchmark::DoNotOptimize(LoadCardFile(*store, file, prompt, {}));
-        const double t2 = ThreadCpuMs();
+        const double w2 = WallMs(), c2 = ProcessCpuMs();
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
-        g_interleaved.decipherMin = std::min(g_interleaved.decipherMin, t1 - t0);
-        g_interleaved.openMin = std::min(g_interleaved.openMin, t2 - t1);
+        decipherMs.push_back(w1 - w0);
+        openMs.push_back(w2 - w1);
+        ratio.push_back((w2 - w1) / (w1 - w0));
+        cpuRatio.push_back((c2 - c1) / (c1 - c0));
     }
+    state.counters["open_ms"] = Median(openMs);
+    state.counters["decipher_ms"] = Median(decipherMs);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["cpu_ratio"] = Median(cpuRatio);
 }
 
-// Keeps each run's time per iteration so the ratio can be printed after the table.
+// Keeps each repetition's figures so the ratios can be printed after the table.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            m_times[name].push_back(run.GetAdjustedRealTime());
+            for (const char* counter : {"ratio", "cpu_ratio", "open_ms", "decipher_ms"}) {
+                const auto it = run.counters.find(counter);
+                if (it != run.counters.end()) {
+                    m_counters[name + " " + counter].push_back(it->second.value);
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, std::vector<double>> m_counters;
 };
+
+// "median (min to max) over n repetitions"
+std::string Spread(const std::vector<double>& v, const char* format) {
+    char text[160];
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    char a[32], b[32], c[32];
+    std::snprintf(a, sizeof a, format, Median(v));
+    std::snprintf(b, sizeof b, format, *lo);
+    std::snprintf(c, sizeof c, format, *hi);
+    std::snprintf(text, sizeof text, "%s (%s to %s, %zu runs)", a, b, c, v.size());
+    return text;
+}
 
 } // namespace
 
@@ -162,19 +200,32 @@ int main(int argc, char** argv) {
     for (int cards : {10000, 100000}) {
         for (bool encrypted : {false, true}) {
             const char* kind = encrypted ? "Encrypted" : "Plain";
+            // The reader may use a second thread: wall-clock time decides, the CPU column counts both.
             benchmark::RegisterBenchmark((std::string("Open") + kind).c_str(), BM_Open, encrypted)
                 ->Arg(cards)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((std::string("Save") + kind).c_str(), BM_Save, encrypted)
                 ->Arg(cards)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime()
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark("DecipherBody", BM_DecipherBody)->Arg(100000)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OpenVersusDecipher", BM_OpenVersusDecipher)
-        ->Arg(100000)
-        ->Iterations(30)
-        ->Unit(benchmark::kMillisecond);
+    for (int cards : {10000, 100000}) {
+        benchmark::RegisterBenchmark("DecipherBody", BM_DecipherBody)
+            ->Arg(cards)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("OpenVersusDecipher", BM_OpenVersusDecipher)
+            ->Arg(cards)
+            ->Iterations(cards >= 100000 ? 30 : 200)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -184,19 +235,28 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto open = reporter.m_times.find("OpenEncrypted/100000");
-    const auto decipher = reporter.m_times.find("DecipherBody/100000");
-    if (open != reporter.m_times.end() && decipher != reporter.m_times.end() && decipher->second > 0) {
-        std::printf(
-            "Separate benchmarks: reading an encrypted 100000-card file costs %.3fx deciphering its body "
-            "alone (target: at most 1.25x)\n",
-            open->second / decipher->second);
-    }
-    if (g_interleaved.decipherMin < 1e30) {
-        std::printf(
-            "Interleaved, fastest of each: open %.2f ms, decipher %.2f ms: %.3fx (target: at most 1.25x)\n",
-            g_interleaved.openMin, g_interleaved.decipherMin,
-            g_interleaved.openMin / g_interleaved.decipherMin);
+    for (const char* cards : {"10000", "100000"}) {
+        const auto open = reporter.m_times.find(std::string("OpenEncrypted/") + cards);
+        const auto decipher = reporter.m_times.find(std::string("DecipherBody/") + cards);
+        if (open != reporter.m_times.end() && decipher != reporter.m_times.end()) {
+            std::printf(
+                "%s cards, separate benchmarks (medians): open encrypted %.2f ms, decipher alone %.2f ms: "
+                "%.3fx\n",
+                cards, Median(open->second), Median(decipher->second),
+                Median(open->second) / Median(decipher->second));
+        }
+        const std::string key = std::string("OpenVersusDecipher/") + cards;
+        const auto ratio = reporter.m_counters.find(key + " ratio");
+        if (ratio == reporter.m_counters.end()) {
+            continue;
+        }
+        std::printf("%s cards, interleaved, wall clock: open %s ms, decipher alone %s ms, ratio %s "
+                    "(target: at most 1.25x)\n",
+                    cards, Spread(reporter.m_counters[key + " open_ms"], "%.2f").c_str(),
+                    Spread(reporter.m_counters[key + " decipher_ms"], "%.2f").c_str(),
+                    Spread(ratio->second, "%.3f").c_str());
+        std::printf("%s cards, interleaved, processor time of all threads: ratio %s\n", cards,
+                    Spread(reporter.m_counters[key + " cpu_ratio"], "%.3f").c_str());
     }
     return 0;
 }

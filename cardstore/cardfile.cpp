@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "cardstore/blowfish.h"
 #include "cardstore/cardstore.h"
@@ -185,58 +189,158 @@ private:
     size_t m_nPos;
 };
 
-// Deciphers an encrypted body a window at a time, just ahead of the record parser, so the cards in
-// clear never sit in one large buffer and the bytes are parsed while still in the cache. The body is
-// taken in whole blocks only (ECB: each block deciphers by itself, exactly as in one pass).
-class CDecipheringWindow {
+// The longest record the length fields can describe: six short texts with their length bytes, the note
+// with its two, and the two flags.
+constexpr size_t kMaxRecordSize = 6 * (1 + MAX_SHORT_TEXT) + 2 + MAX_NOTE_TEXT + 2;
+
+// Bytes the encrypted reader deciphers at a time; zero means the default. Set only by tests.
+size_t g_nSegmentForTesting = 0;
+
+// Deciphers an encrypted body a segment at a time into a small ring of slots, just ahead of the record
+// parser, so the cards in clear never sit in one large buffer and the parser reads bytes still in the
+// cache. A record that runs over the end of a segment has its start (shorter than a record) carried into
+// the gap in front of the next segment, so the parser always sees contiguous bytes. A large body is
+// deciphered on a second thread that keeps up to a ring of segments ahead while the parser builds cards;
+// a small body, or one whose thread cannot be started, is deciphered segment by segment as the parser
+// asks. Only whole blocks are taken (ECB: each block deciphers by itself, exactly as in one pass).
+class CDecipheredBody {
 public:
-    CDecipheringWindow(std::span<const uint8_t> cipher, std::string_view password)
-        : m_cipher(cipher), m_nCapacity(std::min(kMaxCapacity, cipher.size())),
-          m_pBuffer(std::make_unique_for_overwrite<uint8_t[]>(m_nCapacity)) {
+    CDecipheredBody(std::span<const uint8_t> cipher, std::string_view password)
+        : m_cipher(cipher), m_nSegment(SegmentSize()),
+          m_nSegments(std::max<size_t>(1, (cipher.size() + m_nSegment - 1) / m_nSegment)),
+          m_nSlots(std::min(kSlotCount, m_nSegments)), m_nGap(m_nSegments > 1 ? kGap : 0),
+          m_nSlotSize(m_nGap + std::min(m_nSegment, cipher.size())),
+          m_pSlots(std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * m_nSlotSize)) {
         BlowfishSetKey(m_key, reinterpret_cast<const uint8_t*>(password.data()), password.size());
-        More(0);
+        Decipher(0);
+        m_nReady = 1;
+        m_pView = Data(0);
+        m_nViewLength = SegmentLength(0);
     }
-    ~CDecipheringWindow() {
-        WipeBytes(m_pBuffer.get(), m_nCapacity);
+    ~CDecipheredBody() {
+        if (m_worker.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bStop = true;
+            }
+            m_freed.notify_one();
+            m_worker.join();
+        }
+        WipeBytes(m_pSlots.get(), m_nSlots * m_nSlotSize);
         BlowfishWipe(m_key);
     }
-    CDecipheringWindow(const CDecipheringWindow&) = delete;
-    CDecipheringWindow& operator=(const CDecipheringWindow&) = delete;
+    CDecipheredBody(const CDecipheredBody&) = delete;
+    CDecipheredBody& operator=(const CDecipheredBody&) = delete;
 
-    // The deciphered bytes from body offset `from` (not before the window) to the end of the window.
-    std::span<const uint8_t> From(size_t from) const {
-        return {m_pBuffer.get() + (from - m_nBase), m_nBase + m_nFilled - from};
+    // Hands the segments after the first to a second thread when the body is large enough to gain by it.
+    void DecipherAhead() {
+        if (m_nSegments < kThreadMinSegments || m_worker.joinable()) {
+            return;
+        }
+        try {
+            m_worker = std::thread([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the parser deciphers each segment itself when it gets there.
+        }
     }
-    // Deciphers further, keeping the bytes from body offset `keepFrom` on; false at the end of the body.
+
+    // The deciphered bytes from body offset `from` (not before the view) to the end of the view.
+    std::span<const uint8_t> From(size_t from) const {
+        return {m_pView + (from - m_nBase), m_nBase + m_nViewLength - from};
+    }
+    // Moves on to the next segment, keeping the bytes from body offset `keepFrom` in front of it; false
+    // at the end of the body.
     bool More(size_t keepFrom) {
-        const size_t end = m_nBase + m_nFilled;
-        if (end == m_cipher.size()) {
+        const size_t next = m_nCurrent + 1;
+        const size_t keep = m_nBase + m_nViewLength - keepFrom;
+        // What is kept is the start of one record, so it always fits the gap; a longer piece is not read.
+        if (next >= m_nSegments || keep > m_nGap) {
             return false;
         }
-        const size_t keep = end - keepFrom;
-        std::memmove(m_pBuffer.get(), m_pBuffer.get() + (keepFrom - m_nBase), keep);
-        m_nBase = keepFrom;
-        m_nFilled = keep;
-        const size_t room = (m_nCapacity - keep) / kBlockSize * kBlockSize;
-        const size_t take = std::min(room, m_cipher.size() - end);
-        uint8_t* target = m_pBuffer.get() + keep;
-        std::memcpy(target, m_cipher.data() + end, take);
-        BlowfishDecryptEcb(m_key, target, take / kBlockSize);
-        m_nFilled += take;
+        if (m_worker.joinable()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ready.wait(lock, [&] { return m_nReady > next; });
+        } else {
+            Decipher(next);
+        }
+        uint8_t* data = Data(next);
+        std::memcpy(data - keep, m_pView + (keepFrom - m_nBase), keep);
+        m_pView = data - keep;
+        m_nBase = next * m_nSegment - keep;
+        m_nViewLength = keep + SegmentLength(next);
+        m_nCurrent = next;
+        if (m_worker.joinable()) {
+            // The slot of the segment just left may now take a later one.
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_nReleased = next;
+            }
+            m_freed.notify_one();
+        }
         return true;
     }
 
 private:
-    // Room for the longest possible record (10 + 6 * 255 + 65535 bytes) and a good stretch beyond it;
-    // a smaller body gets a window of its own size.
-    static constexpr size_t kMaxCapacity = 256 * 1024;
+    static constexpr size_t kDefaultSegment = 64 * 1024;
+    static constexpr size_t kSlotCount = 4;
+    static constexpr size_t kThreadMinSegments = 4;
+    // Room for the start of the longest record, rounded up to whole blocks.
+    static constexpr size_t kGap = (kMaxRecordSize + kBlockSize - 1) / kBlockSize * kBlockSize;
+
+    // Whole blocks, and at least enough for the check value to lie in the first segment.
+    static size_t SegmentSize() {
+        const size_t size = g_nSegmentForTesting != 0 ? g_nSegmentForTesting : kDefaultSegment;
+        return std::max<size_t>(3 * kBlockSize, size / kBlockSize * kBlockSize);
+    }
+    size_t SegmentLength(size_t k) const { return std::min(m_nSegment, m_cipher.size() - k * m_nSegment); }
+    uint8_t* Data(size_t k) const { return m_pSlots.get() + (k % m_nSlots) * m_nSlotSize + m_nGap; }
+    void Decipher(size_t k) {
+        BlowfishDecryptEcbInto(m_key, m_cipher.data() + k * m_nSegment, Data(k),
+                               SegmentLength(k) / kBlockSize);
+    }
+
+    // The second thread: each segment into its slot as soon as the parser has left the slot's last one.
+    void Work() {
+        for (size_t k = 1; k < m_nSegments; ++k) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_freed.wait(lock, [&] { return m_bStop || k < m_nReleased + m_nSlots; });
+                if (m_bStop) {
+                    return;
+                }
+            }
+            Decipher(k);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_nReady = k + 1;
+            }
+            m_ready.notify_one();
+        }
+    }
 
     std::span<const uint8_t> m_cipher;
-    size_t m_nCapacity;
+    size_t m_nSegment;  // bytes per segment, whole blocks
+    size_t m_nSegments; // segments in the body, at least one
+    size_t m_nSlots;    // slots in the ring
+    size_t m_nGap;      // room in front of each slot's segment for a carried record start
+    size_t m_nSlotSize;
     BlowfishKey m_key;
-    std::unique_ptr<uint8_t[]> m_pBuffer;
-    size_t m_nBase = 0;   // body offset of the buffer's first byte
-    size_t m_nFilled = 0; // deciphered bytes in the buffer
+    std::unique_ptr<uint8_t[]> m_pSlots;
+
+    // The parser's side.
+    const uint8_t* m_pView = nullptr;
+    size_t m_nViewLength = 0;
+    size_t m_nBase = 0;    // body offset of the view's first byte
+    size_t m_nCurrent = 0; // segment in view
+
+    // Shared with the second thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_ready; // a segment was deciphered
+    std::condition_variable m_freed; // the parser left a slot, or reading ends
+    size_t m_nReady = 0;             // segments deciphered
+    size_t m_nReleased = 0;          // segments the parser has left
+    bool m_bStop = false;
+    std::thread m_worker;
 };
 
 void AssignSecret(std::string& target, const std::string& value) {
@@ -253,31 +357,160 @@ size_t BodyLength(std::span<const uint8_t> file) {
     return file.size() > kHeaderSize ? file.size() - kHeaderSize : 0;
 }
 
-bool SaveFile(CCardStore& store, CByteSink& sink, const MessageSink& message, bool encrypted) {
-    std::vector<uint8_t> body;
-    if (!LayoutBody(store, body, message)) {
+bool FitsItsLengthFields(const CCard& card) {
+    return card.GetCategory().size() <= MAX_SHORT_TEXT && card.GetDate().size() <= MAX_SHORT_TEXT &&
+           card.GetField1().size() <= MAX_SHORT_TEXT && card.GetField2().size() <= MAX_SHORT_TEXT &&
+           card.GetField3().size() <= MAX_SHORT_TEXT && card.GetField4().size() <= MAX_SHORT_TEXT &&
+           card.GetNote().size() <= MAX_NOTE_TEXT;
+}
+
+// The body size of ComputeBodySize and whether every text fits its length field, in one walk over the
+// cards; false when the body would not fit 32 bits.
+bool MeasureBody(const CCardStore& store, uint32_t& bodySize, bool& fits) {
+    uint64_t n = kV2CheckSize;
+    fits = true;
+    for (int index : kFileCategoryOrder) {
+        const CCardArray& array = store.GetCategoryArray(index);
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            const CCard& card = *array.GetCard(i);
+            n += card.GetStoredSize();
+            fits = fits && FitsItsLengthFields(card);
+        }
+    }
+    const uint64_t size = (n + kBlockSize - 1) / kBlockSize * kBlockSize;
+    if (size > std::numeric_limits<uint32_t>::max()) {
         return false;
     }
-    bool ok = true;
+    bodySize = static_cast<uint32_t>(size);
+    return true;
+}
+
+// Lays the body out a chunk at a time and hands each chunk to the sink, enciphered while it is still in
+// the cache when a key is given: no buffer of the whole body is filled, enciphered, copied and wiped in
+// separate passes, and the cards in clear never sit in one large buffer. Chunks are whole blocks, so the
+// bytes are exactly those of enciphering the whole body at once (ECB).
+class CBodyStream {
+public:
+    CBodyStream(CByteSink& sink, const BlowfishKey* key)
+        : m_sink(sink), m_pKey(key), m_pBuffer(std::make_unique_for_overwrite<uint8_t[]>(kCapacity)) {}
+    ~CBodyStream() { WipeBytes(m_pBuffer.get(), kCapacity); }
+    CBodyStream(const CBodyStream&) = delete;
+    CBodyStream& operator=(const CBodyStream&) = delete;
+
+    bool PutBytes(const uint8_t* data, size_t len) {
+        if (len > kCapacity - m_nPos) {
+            return false;
+        }
+        std::memcpy(m_pBuffer.get() + m_nPos, data, len);
+        m_nPos += len;
+        return Drain();
+    }
+    // A record always fits behind a chunk that is not yet full; the writer still checks every length.
+    bool Put(const CCard& card) {
+        CRecordWriter writer(m_pBuffer.get(), kCapacity, m_nPos);
+        if (!writer.Put(card)) {
+            return false;
+        }
+        m_nPos = writer.GetPos();
+        return Drain();
+    }
+    // Zero padding to whole blocks, then the rest to the sink.
+    bool Finish() {
+        const size_t padding = (kBlockSize - m_nPos % kBlockSize) % kBlockSize;
+        std::memset(m_pBuffer.get() + m_nPos, 0, padding);
+        m_nPos += padding;
+        return Send(m_nPos);
+    }
+    uint64_t GetWritten() const { return m_nWritten; }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kCapacity = kChunk + kMaxRecordSize + kBlockSize;
+    static_assert(kChunk % kBlockSize == 0);
+
+    bool Drain() {
+        if (m_nPos < kChunk) {
+            return true;
+        }
+        if (!Send(kChunk)) {
+            return false;
+        }
+        std::memmove(m_pBuffer.get(), m_pBuffer.get() + kChunk, m_nPos - kChunk);
+        m_nPos -= kChunk;
+        return true;
+    }
+    bool Send(size_t len) {
+        if (m_pKey != nullptr) {
+            BlowfishEncryptEcb(*m_pKey, m_pBuffer.get(), len / kBlockSize);
+        }
+        m_nWritten += len;
+        return m_sink.Write(m_pBuffer.get(), len);
+    }
+
+    CByteSink& m_sink;
+    const BlowfishKey* m_pKey;
+    std::unique_ptr<uint8_t[]> m_pBuffer;
+    size_t m_nPos = 0;
+    uint64_t m_nWritten = 0;
+};
+
+bool SaveFile(CCardStore& store, CByteSink& sink, const MessageSink& message, bool encrypted) {
+    // Every text is checked before the first byte goes out, so a body that cannot be made fails the save
+    // with nothing written.
+    uint32_t bodySize = 0;
+    bool fits = false;
+    if (!MeasureBody(store, bodySize, fits)) {
+        Report(message, kMsgBadLayout);
+        return false;
+    }
+    store.m_digest = Sha1OfText(store.m_strPassword);
+    if (!fits) {
+        Report(message, kMsgBadLayout);
+        return false;
+    }
     if (encrypted && store.m_strPassword.empty()) {
         Report(message, kMsgNoPassword);
-        ok = false;
+        return false;
     }
-    if (ok && encrypted) {
-        EncryptBuffer(store.m_strPassword, BlockCount(static_cast<uint32_t>(body.size())), body.data());
-    }
-    if (ok && !WriteFileHeader(sink, encrypted)) {
+    if (!WriteFileHeader(sink, encrypted)) {
         Report(message, kMsgHeaderWrite);
-        ok = false;
+        return false;
     }
-    if (ok) {
-        ok = sink.Write(body.data(), body.size());
+
+    // One key schedule for the whole body.
+    BlowfishKey key;
+    if (encrypted) {
+        BlowfishSetKey(key, reinterpret_cast<const uint8_t*>(store.m_strPassword.data()),
+                       store.m_strPassword.size());
     }
-    WipeBytes(body.data(), body.size());
+    bool ok;
+    {
+        CBodyStream stream(sink, encrypted ? &key : nullptr);
+        ok = stream.PutBytes(store.m_digest.data(), kV2CheckSize);
+        for (int index : kFileCategoryOrder) {
+            const CCardArray& array = store.GetCategoryArray(index);
+            for (int32_t i = 0; ok && i < array.GetCount(); ++i) {
+                ok = stream.Put(*array.GetCard(i));
+            }
+        }
+        ok = ok && stream.Finish();
+        // Cannot differ once the texts are checked; a body that disagrees with its size is no card file.
+        if (ok && stream.GetWritten() != bodySize) {
+            Report(message, kMsgBadLayout);
+            ok = false;
+        }
+    }
+    if (encrypted) {
+        BlowfishWipe(key);
+    }
     return ok;
 }
 
 } // namespace
+
+void SetDecipherSegmentForTesting(size_t bytes) {
+    g_nSegmentForTesting = bytes;
+}
 
 uint32_t BlockCount(uint32_t bytes) {
     return bytes / kBlockSize + (bytes % kBlockSize != 0 ? 1 : 0);
@@ -406,8 +639,8 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
 
     // A trailing partial block cannot be deciphered: its bytes are neither check value nor cards.
     const size_t usable = length / kBlockSize * kBlockSize;
-    CDecipheringWindow window(file.subspan(kHeaderSize, usable), *entry);
-    const std::span<const uint8_t> start = window.From(0);
+    CDecipheredBody body(file.subspan(kHeaderSize, usable), *entry);
+    const std::span<const uint8_t> start = body.From(0);
     const bool match = v1 ? CheckPasswordV1(store, start.data(), start.size())
                           : CheckPasswordV2(store, start.data(), start.size());
     if (!match) {
@@ -418,18 +651,19 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
     AssignSecret(store.m_strPassword, *entry);
     WipeString(*entry);
     store.m_bEncryptOnSave = 1;
+    body.DecipherAhead();
 
-    // The same walk as ParseBody, over a window that moves along the body.
+    // The same walk as ParseBody, over a view that moves along the body.
     CCardFiler filer(store);
     size_t pos = v1 ? kV1CheckSize : kV2CheckSize;
     RecordView record;
     while (pos < usable && usable - pos > kRecordMinRemainder) {
-        const std::span<const uint8_t> bytes = window.From(pos);
+        const std::span<const uint8_t> bytes = body.From(pos);
         size_t taken = 0;
         if (ScanRecord(bytes, taken, record)) {
             filer.File(record);
             pos += taken;
-        } else if (!window.More(pos)) {
+        } else if (!body.More(pos)) {
             break; // the record runs past the end of the body
         }
     }

@@ -51,6 +51,10 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
 bool LoadCardFile(CCardStore& store, std::span<const uint8_t> file, const PasswordPrompt& prompt,
                   const MessageSink& message);
 
+// Test seam: the encrypted reader deciphers `bytes` (rounded down to whole blocks, at least 24) at a time,
+// on a second thread once a body spans four of them; 0 restores the default of 64 KiB.
+void SetDecipherSegmentForTesting(size_t bytes);
+
 // Reads the records of a body from `checkSize` on and files each card under its category.
 void ParseBody(CCardStore& store, std::span<const uint8_t> body, size_t checkSize);
 // One record at `pos`; advances `pos` and returns true only when the whole record lies inside `body`.

@@ -454,6 +454,63 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{5, 300, false, false}, RoundTripCase{6, 300, false, true},
                       RoundTripCase{7, 12, true, false}, RoundTripCase{8, 12, true, true}));
 
+// Sets how much the encrypted reader deciphers at a time for one test; small segments make records run
+// over segment ends everywhere and put the deciphering on a second thread even for small files.
+class SegmentScope {
+public:
+    explicit SegmentScope(size_t bytes) { SetDecipherSegmentForTesting(bytes); }
+    ~SegmentScope() { SetDecipherSegmentForTesting(0); }
+    SegmentScope(const SegmentScope&) = delete;
+    SegmentScope& operator=(const SegmentScope&) = delete;
+};
+
+// A body far longer than what the writer lays out and the reader deciphers at a time: records run over
+// their every boundary, the longest possible records among them.
+class LargeFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LargeFile, IsLaidOutExactlyAndReadsBack) {
+    const bool encrypted = GetParam();
+    std::mt19937 rng(21);
+    CCardStore store;
+    store.m_strPassword = kPassword;
+    FillRandom(store, rng, 1200);
+    const std::string s255(255, 's');
+    const CardValue longest{"Personal Data", s255, s255, s255, s255, s255, std::string(65535, 'n'), 1, 1};
+    AddCard(store, longest);
+    FillRandom(store, rng, 1200);
+    AddCard(store, longest);
+
+    const Document cards = Snapshot(store);
+    Bytes body = DigestOf(kPassword);
+    for (int index : kFileCategoryOrder) {
+        for (const CardValue& card : cards[static_cast<size_t>(index)]) {
+            Append(body, Record(card));
+        }
+    }
+    PadToBlocks(body);
+    const Bytes expected = Cat({Text(encrypted ? "ENCRYPTED" : "NTENCRYPT"), Text("Version1.002"),
+                                encrypted ? Encrypted(body, kPassword) : body});
+    CMemorySink sink;
+    ASSERT_TRUE(encrypted ? SaveEncrypted(store, sink, {}) : SavePlain(store, sink, {}));
+    ASSERT_EQ(sink.m_bytes.size(), expected.size());
+    EXPECT_TRUE(sink.m_bytes == expected);
+
+    for (size_t segment : {size_t{0}, size_t{1000}}) {
+        SegmentScope scope(segment);
+        CCardStore back;
+        ScriptedPrompt prompt{kPassword};
+        ASSERT_TRUE(LoadCardFile(back, sink.m_bytes, prompt.Prompt(), {}));
+        EXPECT_TRUE(Snapshot(back) == cards) << "segment " << segment;
+    }
+
+    // A write refused after the first part of the body has gone out fails the save.
+    CRefusingSink refusing(3);
+    EXPECT_FALSE(encrypted ? SaveEncrypted(store, refusing, {}) : SavePlain(store, refusing, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LargeFile, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
+
 // ---------------------------------------------------------------------------------------------------------
 // Damaged files: never a crash, never a card that was not saved.
 
@@ -495,10 +552,21 @@ Document CardsBefore(const SavedDocument& doc, size_t limit) {
     return cards;
 }
 
-class DamagedFile : public ::testing::TestWithParam<bool> {};
+struct DamageCase {
+    bool encrypted;
+    size_t segment; // 0: the reader's own
+};
+
+class DamagedFile : public ::testing::TestWithParam<DamageCase> {
+protected:
+    DamagedFile() : m_segment(GetParam().segment) {}
+
+private:
+    SegmentScope m_segment;
+};
 
 TEST_P(DamagedFile, EveryTruncationReadsOnlyTheWholeRecords) {
-    const bool encrypted = GetParam();
+    const bool encrypted = GetParam().encrypted;
     SavedDocument doc;
     Save(doc, 11, encrypted);
     for (size_t size = 0; size <= doc.file.size(); ++size) {
@@ -530,7 +598,7 @@ TEST_P(DamagedFile, EveryTruncationReadsOnlyTheWholeRecords) {
 }
 
 TEST_P(DamagedFile, CorruptBytesNeverCrashAndLeaveEarlierRecordsWhole) {
-    const bool encrypted = GetParam();
+    const bool encrypted = GetParam().encrypted;
     SavedDocument doc;
     Save(doc, 12, encrypted);
     std::mt19937 rng(encrypted ? 99 : 98);
@@ -571,7 +639,13 @@ TEST_P(DamagedFile, CorruptBytesNeverCrashAndLeaveEarlierRecordsWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFile, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFile,
+                         ::testing::Values(DamageCase{false, 0}, DamageCase{true, 0}, DamageCase{true, 24},
+                                           DamageCase{true, 136}),
+                         [](const auto& info) {
+                             return std::string(info.param.encrypted ? "Encrypted" : "Plain") +
+                                    (info.param.segment != 0 ? "Segment" + std::to_string(info.param.segment)
+                                                             : "");
+                         });
 
 } // namespace
