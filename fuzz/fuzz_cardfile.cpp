@@ -74,6 +74,11 @@ void ReadEncrypted(std::span<const uint8_t> file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);
+    // Bit 2 of the first byte makes the encrypted reader decipher a few blocks at a time (more with the
+    // high bits), so records run over segment ends and a second thread deciphers ahead even in small
+    // inputs.
+    SetDecipherSegmentForTesting(size > 0 && (data[0] & 4) != 0 ? 24 + 8 * static_cast<size_t>(data[0] >> 3)
+                                                                : 0);
     ReadPlain(input);
     ReadEncrypted(input);
 
