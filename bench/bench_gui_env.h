@@ -58,8 +58,8 @@ inline double Quantile(std::vector<double> sorted, double q) {
 }
 
 // Takes the per-iteration samples of one run of a benchmark: the counters show them in the benchmark's
-// own table, and the summary after the run sets them against the target. Benchmark runs the function
-// more than once only without a fixed iteration count; the last run's samples are the ones kept.
+// own table, and the summary after the run sets them against the target. Every benchmark here fixes its
+// iteration count, so the function runs once per repetition and the summary pools all repetitions.
 inline void Report(benchmark::State& state, const std::string& strName, double dTargetMs,
                    const std::vector<double>& samples) {
     if (samples.empty()) {
@@ -72,7 +72,7 @@ inline void Report(benchmark::State& state, const std::string& strName, double d
     state.counters["target_ms"] = dTargetMs;
     for (Figure& figure : Figures()) {
         if (figure.strName == strName) {
-            figure.samples = samples;
+            figure.samples.insert(figure.samples.end(), samples.begin(), samples.end());
             return;
         }
     }
