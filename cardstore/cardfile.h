@@ -44,7 +44,9 @@ bool SaveEncrypted(CCardStore& store, CByteSink& sink, const MessageSink& messag
 // message, any other bytes either fail with a message or open; no byte outside the file is read.
 bool LoadPlain(CCardStore& store, std::span<const uint8_t> file, const MessageSink& message);
 // Asks for the password once. Cancel fails silently; on success the entry becomes the store's password
-// and m_bEncryptOnSave 1. Only whole 8-byte blocks of the body are deciphered and read.
+// and m_bEncryptOnSave 1. Only whole 8-byte blocks of the body are deciphered and read. A body over 192 KiB
+// is deciphered on a second thread, a little ahead of the cards being read on the calling one; the
+// thread has ended when this returns.
 bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const PasswordPrompt& prompt,
                    const MessageSink& message);
 // Either reader, chosen by the file's marker.
