@@ -405,7 +405,7 @@ public:
         m_nPos += len;
         return Drain();
     }
-    // A record always fits behind a chunk that is not yet full; the writer still checks every length.
+    // A record always fits behind less than a chunk; the writer still checks every length and the room.
     bool Put(const CCard& card) {
         CRecordWriter writer(m_pBuffer.get(), kCapacity, m_nPos);
         if (!writer.Put(card)) {
@@ -419,32 +419,40 @@ public:
         const size_t padding = (kBlockSize - m_nPos % kBlockSize) % kBlockSize;
         std::memset(m_pBuffer.get() + m_nPos, 0, padding);
         m_nPos += padding;
-        return Send(m_nPos);
+        return m_nPos == 0 || Send(0, m_nPos);
     }
     uint64_t GetWritten() const { return m_nWritten; }
+    // The sink refused bytes (it knows why), as opposed to a record that could not be laid out.
+    bool SinkFailed() const { return m_bSinkFailed; }
 
 private:
     static constexpr size_t kChunk = 64 * 1024;
     static constexpr size_t kCapacity = kChunk + kMaxRecordSize + kBlockSize;
     static_assert(kChunk % kBlockSize == 0);
 
+    // Sends every whole chunk and keeps the rest (less than a chunk) at the front, so the next record
+    // always fits.
     bool Drain() {
-        if (m_nPos < kChunk) {
-            return true;
+        size_t sent = 0;
+        for (; m_nPos - sent >= kChunk; sent += kChunk) {
+            if (!Send(sent, kChunk)) {
+                return false;
+            }
         }
-        if (!Send(kChunk)) {
-            return false;
+        if (sent != 0) {
+            std::memmove(m_pBuffer.get(), m_pBuffer.get() + sent, m_nPos - sent);
+            m_nPos -= sent;
         }
-        std::memmove(m_pBuffer.get(), m_pBuffer.get() + kChunk, m_nPos - kChunk);
-        m_nPos -= kChunk;
         return true;
     }
-    bool Send(size_t len) {
+    bool Send(size_t from, size_t len) {
+        uint8_t* bytes = m_pBuffer.get() + from;
         if (m_pKey != nullptr) {
-            BlowfishEncryptEcb(*m_pKey, m_pBuffer.get(), len / kBlockSize);
+            BlowfishEncryptEcb(*m_pKey, bytes, len / kBlockSize);
         }
         m_nWritten += len;
-        return m_sink.Write(m_pBuffer.get(), len);
+        m_bSinkFailed = !m_sink.Write(bytes, len);
+        return !m_bSinkFailed;
     }
 
     CByteSink& m_sink;
@@ -452,6 +460,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pBuffer;
     size_t m_nPos = 0;
     uint64_t m_nWritten = 0;
+    bool m_bSinkFailed = false;
 };
 
 bool SaveFile(CCardStore& store, CByteSink& sink, const MessageSink& message, bool encrypted) {
@@ -494,8 +503,9 @@ bool SaveFile(CCardStore& store, CByteSink& sink, const MessageSink& message, bo
             }
         }
         ok = ok && stream.Finish();
-        // Cannot differ once the texts are checked; a body that disagrees with its size is no card file.
-        if (ok && stream.GetWritten() != bodySize) {
+        // Neither can happen once the texts are checked; a body that disagrees with its size is no card
+        // file.
+        if ((!ok && !stream.SinkFailed()) || (ok && stream.GetWritten() != bodySize)) {
             Report(message, kMsgBadLayout);
             ok = false;
         }

@@ -508,6 +508,45 @@ TEST_P(LargeFile, IsLaidOutExactlyAndReadsBack) {
     EXPECT_FALSE(encrypted ? SaveEncrypted(store, refusing, {}) : SavePlain(store, refusing, {}));
 }
 
+// Longest records one after another, the first starting at body offsets all around where a writer or
+// reader working in pieces of a power of two bytes would cut.
+TEST_P(LargeFile, LongestRecordsBackToBackAtAnyOffset) {
+    const bool encrypted = GetParam();
+    const std::string s255(255, 's');
+    const CardValue longest{"Personal Data", s255, s255, s255, s255, s255, std::string(65535, 'n'), 0, 1};
+    for (size_t start : {size_t{39}, size_t{4096}, size_t{32760}, size_t{63990}, size_t{64000}, size_t{65000},
+                         size_t{65535}, size_t{65536}, size_t{65540}}) {
+        // One "WWW Pages" card (stored first) whose note moves the next record to `start`: 20 bytes of
+        // check value, then 10 + 9 + note bytes.
+        CCardStore store;
+        store.m_strPassword = kPassword;
+        const CardValue filler{"WWW Pages", "", "", "", "", "", std::string(start - 39, 'f'), 0, 0};
+        AddCard(store, filler);
+        for (int i = 0; i < 3; ++i) {
+            AddCard(store, longest);
+        }
+        Bytes body = Cat({DigestOf(kPassword), Record(filler)});
+        ASSERT_EQ(body.size(), start);
+        for (int i = 0; i < 3; ++i) {
+            Append(body, Record(longest));
+        }
+        PadToBlocks(body);
+        const Bytes expected = Cat({Text(encrypted ? "ENCRYPTED" : "NTENCRYPT"), Text("Version1.002"),
+                                    encrypted ? Encrypted(body, kPassword) : body});
+        CMemorySink sink;
+        MessageLog log;
+        ASSERT_TRUE(encrypted ? SaveEncrypted(store, sink, log.Sink()) : SavePlain(store, sink, log.Sink()))
+            << "first longest record at " << start;
+        EXPECT_TRUE(log.messages.empty());
+        ASSERT_TRUE(sink.m_bytes == expected) << "first longest record at " << start;
+
+        CCardStore back;
+        ScriptedPrompt prompt{kPassword};
+        ASSERT_TRUE(LoadCardFile(back, sink.m_bytes, prompt.Prompt(), {}));
+        EXPECT_TRUE(Snapshot(back) == Snapshot(store)) << "first longest record at " << start;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LargeFile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
