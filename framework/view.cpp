@@ -6,33 +6,98 @@
 #include "framework/splitterwnd.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-// A view becomes its frame's active view when it (or its control) gets the keyboard focus, as a click
-// into it does. One connection serves every view.
-void WatchFocus() {
-    static bool s_bConnected = false;
-    if (s_bConnected || qApp == nullptr) {
-        return;
+// A view becomes its frame's active view when the user puts the focus into it: a click, Tab or a
+// shortcut. Qt also moves the focus on its own, and that must not change the active view: off a widget
+// that is being hidden (a maximised document window is restored and shown again when another one is
+// maximised, a closing window goes) and back to a window's last focus widget when it is activated. Such
+// a move that lands in a view other than its frame's active view passes the focus on to the active view,
+// so the keys go where the commands go.
+class CFocusWatcher : public QObject {
+public:
+    explicit CFocusWatcher(QObject* pParent) : QObject(pParent) {
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget* pOld, QWidget* pNow) { OnFocusChanged(pOld, pNow); });
     }
-    s_bConnected = true;
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* pNow) {
-        for (QWidget* pWidget = pNow; pWidget != nullptr; pWidget = pWidget->parentWidget()) {
+
+protected:
+    // QApplication sends the focus event just before it emits focusChanged; only the event has the reason.
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::FocusIn && pObject->isWidgetType()) {
+            m_pFocusIn = static_cast<QWidget*>(pObject);
+            m_reason = static_cast<QFocusEvent*>(pEvent)->reason();
+        }
+        return false;
+    }
+
+private:
+    static CView* ViewOf(QWidget* pWidget) {
+        for (; pWidget != nullptr; pWidget = pWidget->parentWidget()) {
             if (auto* pView = dynamic_cast<CView*>(pWidget)) {
-                CFrameWnd* pFrame = pView->GetParentFrame();
-                if (pFrame != nullptr && !pFrame->IsDestroyed() && pFrame->GetActiveView() != pView &&
-                    pView->GetDocument() != nullptr) {
-                    pFrame->SetActiveView(pView);
-                }
-                return;
+                return pView;
             }
             if (pWidget->isWindow()) {
-                return;
+                return nullptr;
             }
         }
-    });
+        return nullptr;
+    }
+
+    bool IsUserMove(QWidget* pOld, QWidget* pNow) const {
+        if (m_pFocusIn != pNow) {
+            return false;
+        }
+        switch (m_reason) {
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+            // Qt hands the focus on with a Tab reason when the widget that has it is hidden.
+            return pOld == nullptr || pOld->isVisible();
+        default:
+            return false;
+        }
+    }
+
+    void OnFocusChanged(QWidget* pOld, QWidget* pNow) {
+        CView* pView = ViewOf(pNow);
+        if (pView == nullptr || !pView->isVisible() || pView->GetDocument() == nullptr) {
+            return;
+        }
+        CFrameWnd* pFrame = pView->GetParentFrame();
+        if (pFrame == nullptr || pFrame->IsDestroyed()) {
+            return;
+        }
+        CView* pActive = pFrame->GetActiveView();
+        if (pActive == pView) {
+            return;
+        }
+        if (pActive == nullptr || IsUserMove(pOld, pNow)) {
+            pFrame->SetActiveView(pView);
+        } else if (pActive->isVisible()) {
+            pActive->SetFocus();
+        }
+    }
+
+    QPointer<QWidget> m_pFocusIn;
+    Qt::FocusReason m_reason = Qt::OtherFocusReason;
+};
+
+// One watcher serves every view.
+void WatchFocus() {
+    static bool s_bWatching = false;
+    if (s_bWatching || qApp == nullptr) {
+        return;
+    }
+    s_bWatching = true;
+    auto* pWatcher = new CFocusWatcher(qApp);
+    qApp->installEventFilter(pWatcher);
 }
 
 }  // namespace

@@ -194,8 +194,7 @@ TEST_F(TreeView, FolderIconOpensAndClosesWithTheNode) {
     EXPECT_EQ(Image(Tree().GetChildItem(hLogin)), m_pTree->m_nCardImage);
 }
 
-// Off until re-activating a document window is seen to reach its tree view on the offscreen platform.
-TEST_F(TreeView, DISABLED_ActivationShowsTheWwwCountAndTheDocumentsSaveStatus) {
+TEST_F(TreeView, ActivationShowsTheWwwCountAndTheDocumentsSaveStatus) {
     AddCards(m_pDoc, kWww, {"a", "b"});
     AddCards(m_pDoc, kLogin, {"c", "d", "e"});
     m_pTree->SelectTreeItem(Category(kLogin));
@@ -213,8 +212,7 @@ TEST_F(TreeView, DISABLED_ActivationShowsTheWwwCountAndTheDocumentsSaveStatus) {
     EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Not Encrypted)");
 }
 
-// Off for the same reason as the activation test above.
-TEST_F(TreeView, DISABLED_ClosingAWindowZeroesTheCountsOnlyWhenNoOtherWindowShowsItsOwn) {
+TEST_F(TreeView, ClosingAWindowZeroesTheCountsOnlyWhenNoOtherWindowShowsItsOwn) {
     AddCards(m_pDoc, kWww, {"a", "b"});
     CQuorrelDoc* pOther = NewDocument();
     ASSERT_NE(pOther, nullptr);

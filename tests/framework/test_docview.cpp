@@ -6,6 +6,8 @@
 #include "framework/treeview.h"
 #include "tests/framework/fakeapp.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -273,6 +275,48 @@ TEST_F(DocumentTest, ActivationTellsBothViews) {
     // F6 moves to the other pane; from the last pane it wraps to the first.
     EXPECT_TRUE(m_pFrame->SendCommand(ID_NEXT_PANE));
     EXPECT_EQ(pChild->GetActiveView(), pTree);
+}
+
+// Qt moves the focus on its own: off a maximised window that it restores behind a new one, and back to a
+// window's last focus widget when the window is activated again. Only the user's own moves choose the
+// active view, so activating a window again reaches the view that was active in it.
+TEST_F(DocumentTest, ReactivatedWindowKeepsItsActiveViewAndOnlyAClickChangesIt) {
+    CFakeChildFrame::s_bSplit = true;
+    m_pFrame->show();
+    m_pFrame->activateWindow();
+    NewDocument();
+    CFakeChildFrame* pFirst = ActiveChild();
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->MDIMaximize();
+    auto* pTree = dynamic_cast<CFakeView*>(pFirst->m_wndSplitter.GetPane(0, 0));
+    auto* pList = dynamic_cast<CFakeView*>(pFirst->m_wndSplitter.GetPane(0, 1));
+    ASSERT_TRUE(pTree && pList);
+    ProcessEvents();
+    ASSERT_EQ(pFirst->GetActiveView(), pTree);
+
+    NewDocument();
+    ProcessEvents();
+    ASSERT_NE(ActiveChild(), pFirst);
+    EXPECT_EQ(pFirst->GetActiveView(), pTree);
+
+    pTree->m_activations.clear();
+    pList->m_activations.clear();
+    pFirst->MDIActivate();
+    ProcessEvents();
+    EXPECT_EQ(ActiveChild(), pFirst);
+    EXPECT_EQ(pFirst->GetActiveView(), pTree);
+    ASSERT_FALSE(pTree->m_activations.empty());
+    EXPECT_TRUE(pTree->m_activations.back().bActivate);
+    EXPECT_TRUE(pList->m_activations.empty());
+    // The keys go where the commands go.
+    EXPECT_EQ(QApplication::focusWidget(), pTree);
+
+    QTest::mouseClick(pList, Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_EQ(pFirst->GetActiveView(), pList);
+    EXPECT_EQ(QApplication::focusWidget(), pList);
+    // As the program does at exit: the documents close before the main frame goes.
+    m_pApp->CloseAllDocuments(true);
 }
 
 // --- tree control ---------------------------------------------------------------------------------------------------
