@@ -41,3 +41,13 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
         pFrame->menuBar()->update();
     }
 }
+
+void CChildFrame::OnMDIActivate(bool bActivate, CMDIChildWnd* pActivateWnd, CMDIChildWnd* pDeactivateWnd) {
+    CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    // Only the active view hears of the activation. While that is the card list, the tree still shows its
+    // document's status, or the status bar would go on showing the window left.
+    auto* pTree = dynamic_cast<CQuorrelView*>(m_wndSplitter.GetPane(0, 0));
+    if (bActivate && pTree && GetActiveView() != pTree) {
+        pTree->ShowDocumentStatus();
+    }
+}

@@ -11,6 +11,7 @@ public:
     ~CChildFrame() override;
 
     void ActivateFrame(int nCmdShow = -1) override;
+    void OnMDIActivate(bool bActivate, CMDIChildWnd* pActivateWnd, CMDIChildWnd* pDeactivateWnd) override;
 
     CSplitterWnd m_wndSplitter;
 

@@ -195,17 +195,22 @@ void CQuorrelView::OnRClick(HTREEITEM /*hItem*/) {}
 
 void CQuorrelView::OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) {
     if (bActivate) {
-        CMainFrame* pFrame = GetFrame();
-        CQuorrelDoc* pDoc = GetDocument();
-        if (pFrame && pDoc) {
-            const bool bEncrypted = pDoc->IsDisplayedEncrypted();
-            pFrame->ShowSaveStatus(bEncrypted);
-            pFrame->SetToolbarButtonImage(3, ID_ENCRYPT_FILE, bEncrypted ? pFrame->GetEncryptedImage() : 3);
-            HTREEITEM hFirst = GetCategoryItem(pFrame->m_strCategoryName[kFirstCategory]);
-            pFrame->UpdateCardCounts(GetCategoryCardCount(hFirst, pDoc), 0, GetTotalCardCount());
-        }
+        ShowDocumentStatus();
     }
     CTreeView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CQuorrelView::ShowDocumentStatus() {
+    CMainFrame* pFrame = GetFrame();
+    CQuorrelDoc* pDoc = GetDocument();
+    if (!pFrame || !pDoc) {
+        return;
+    }
+    const bool bEncrypted = pDoc->IsDisplayedEncrypted();
+    pFrame->ShowSaveStatus(bEncrypted);
+    pFrame->SetToolbarButtonImage(3, ID_ENCRYPT_FILE, bEncrypted ? pFrame->GetEncryptedImage() : 3);
+    HTREEITEM hFirst = GetCategoryItem(pFrame->m_strCategoryName[kFirstCategory]);
+    pFrame->UpdateCardCounts(GetCategoryCardCount(hFirst, pDoc), 0, GetTotalCardCount());
 }
 
 // --- lookups ---------------------------------------------------------------------------------------------

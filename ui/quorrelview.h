@@ -29,6 +29,9 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, intptr_t lHint, CObject* pHint) override;
     void OnActivateView(bool bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // What activation shows in the main frame: the document's save status with the Encrypt button's
+    // image, the count of "WWW Pages" and the total.
+    void ShowDocumentStatus();
 
     CQuorrelDoc* GetDocument() const;
 

@@ -2,6 +2,7 @@
 // what a selection tells the frame and the list, folder icons, activation and the lookups the commands use.
 #include "tests/app/frame_fixture.h"
 
+#include <QMdiArea>
 #include <QTreeWidgetItem>
 
 namespace frametest {
@@ -38,6 +39,14 @@ protected:
         int nSelected = -1;
         Tree().GetItemImage(hItem, nImage, nSelected);
         EXPECT_EQ(nImage, nSelected);
+        return nImage;
+    }
+
+    int EncryptButtonImage() const {
+        int nID = 0;
+        unsigned nStyle = 0;
+        int nImage = -1;
+        m_pMain->m_wndToolBar.GetButtonInfo(3, nID, nStyle, nImage);
         return nImage;
     }
 
@@ -210,6 +219,54 @@ TEST_F(TreeView, ActivationShowsTheWwwCountAndTheDocumentsSaveStatus) {
     EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "2");
     EXPECT_EQ(DialogBarText(IDC_TOTAL_COUNT), "5");
     EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Not Encrypted)");
+}
+
+// However the window comes back (the program activates it, or the user switches to it, which goes through
+// the MDI area) and whichever of its views is active, the status shows the document of that window.
+TEST_F(TreeView, ActivatedWindowShowsItsOwnDocumentsStatusWhicheverViewIsActive) {
+    AddCards(m_pDoc, kWww, {"a"});
+    AddCards(m_pDoc, kLogin, {"b", "c"});
+    // Shown as encrypted: Encrypt On Save is on and a password is set.
+    m_pDoc->m_bEncryptOnSave = 1;
+    m_pDoc->m_strPassword = "eight ch";
+    CQuorrelDoc* pPlain = NewDocument();
+    ASSERT_NE(pPlain, nullptr);
+    AddCards(pPlain, kWww, {"x", "y", "z", "w"});
+
+    struct Case {
+        const char* pszName;
+        bool bByUser;
+        bool bListActive;
+    };
+    const Case cases[] = {
+        {"Program", false, false},
+        {"User", true, false},
+        {"ProgramWithTheListActive", false, true},
+        {"UserWithTheListActive", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Activate(m_pDoc);
+        FrameOf(m_pDoc)->SetActiveView(c.bListActive ? static_cast<CView*>(ListOf(m_pDoc)) : m_pTree);
+        Activate(pPlain);
+        EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Not Encrypted)");
+        EXPECT_EQ(EncryptButtonImage(), 3);
+        EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "4");
+        EXPECT_EQ(DialogBarText(IDC_TOTAL_COUNT), "4");
+
+        if (c.bByUser) {
+            m_pMain->GetMDIClient()->setActiveSubWindow(FrameOf(m_pDoc)->GetSubWindow());
+            fwtest::ProcessEvents();
+        } else {
+            Activate(m_pDoc);
+        }
+        EXPECT_EQ(m_pMain->MDIGetActive(), FrameOf(m_pDoc));
+        EXPECT_EQ(FrameOf(m_pDoc)->GetActiveView(), c.bListActive ? static_cast<CView*>(ListOf(m_pDoc)) : m_pTree);
+        EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Encrypted)");
+        EXPECT_EQ(EncryptButtonImage(), m_pMain->GetEncryptedImage());
+        EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "1");
+        EXPECT_EQ(DialogBarText(IDC_TOTAL_COUNT), "3");
+    }
 }
 
 TEST_F(TreeView, ClosingAWindowZeroesTheCountsOnlyWhenNoOtherWindowShowsItsOwn) {
