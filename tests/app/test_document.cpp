@@ -230,6 +230,8 @@ TEST_P(EncryptOnSave, SetsFlagPasswordTypeAndDisplayAsTheAnswerSays) {
     const bool bShown = pDoc->IsDisplayedEncrypted();
     EXPECT_EQ(SaveStatusText(), bShown ? "(Encrypted)" : "(Not Encrypted)");
     EXPECT_EQ(EncryptButtonImage(), bShown ? m_pMain->GetEncryptedImage() : 3);
+    // The window left behind by a switch goes without blanking the counts its replacement shows.
+    EXPECT_EQ(m_pMain->m_wndStatusDialogBar.GetDlgItemText(IDC_TOTAL_COUNT), "1");
     // The document kept one window through the switch, and nothing was written or deleted yet.
     EXPECT_EQ(OpenDocumentCount(), 1u);
     EXPECT_EQ(pDoc->GetFrames().size(), 1u);
