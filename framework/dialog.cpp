@@ -245,8 +245,10 @@ bool CDialog::CreateWindowAndControls(QWidget* parent, bool bModal) {
     m_nResult = fw::IDCANCEL;
     auto* window = new CDialogWindow(this, parent);
     window->setModal(bModal);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint);
+    // A caption with a close box only: without CustomizeWindowHint window managers add minimise and
+    // maximise buttons, which a fixed-size dialog has no use for.
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const QFont font = CDialogUnits::DialogFont(m_pTemplate->fontName, m_pTemplate->pointSize);
     window->setFont(font);
     m_units = CDialogUnits::FromFont(font);
@@ -270,10 +272,17 @@ bool CDialog::CreateWindowAndControls(QWidget* parent, bool bModal) {
 int CDialog::DoModal() {
     // A dialog without a parent belongs to the program's active window, as it always did.
     QWidget* parent = m_pParent ? m_pParent : QApplication::activeWindow();
+    // A dialog that was just closed can still count as the active window until its deferred deletion;
+    // owned by it, the new dialog would be deleted along with it and end as if cancelled.
+    if (!m_pParent && parent && !parent->isVisible()) {
+        parent = nullptr;
+    }
     if (!CreateWindowAndControls(parent, true)) {
         return -1;
     }
-    OnInitDialog();
+    if (OnInitDialog()) {
+        SetInitialFocus();
+    }
     const int result = fw::GetModalRunner().RunDialog(*this);
     DestroyWindow();
     return result;
@@ -283,7 +292,9 @@ bool CDialog::Create(QWidget* parent) {
     if (!CreateWindowAndControls(parent ? parent : m_pParent, false)) {
         return false;
     }
-    OnInitDialog();
+    if (OnInitDialog()) {
+        SetInitialFocus();
+    }
     if (m_pWindow && !m_bEnded) {
         m_pWindow->show();
     }
@@ -444,9 +455,14 @@ void CDialog::SetWindowSize(int width, int height) {
     if (!m_pWindow) {
         return;
     }
+    const bool bShown = m_pWindow->isVisible();
     const QPoint pos = m_pWindow->pos();
     m_pWindow->setFixedSize(std::max(0, width), std::max(0, height));
-    m_pWindow->move(pos);
+    // A window not shown yet has no position of its own: moving it would pin it to the screen's corner
+    // instead of letting it open over its owner.
+    if (bShown) {
+        m_pWindow->move(pos);
+    }
 }
 
 void CDialog::ShowWindow(bool bShow) {
@@ -493,6 +509,34 @@ void CDialog::SetReadOnly(int id, bool bReadOnly) {
         e->setReadOnly(bReadOnly);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         p->setReadOnly(bReadOnly);
+    } else {
+        return;
+    }
+    fw::ShowReadOnly(w, bReadOnly);
+}
+
+void CDialog::GotoDlgCtrl(int id) {
+    if (QWidget* w = GetDlgItem(id)) {
+        // As reached by Tab, so an edit's text is selected and typing replaces it.
+        w->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void CDialog::SetInitialFocus() {
+    if (!m_pWindow) {
+        return;
+    }
+    // The first control that Tab reaches gets the focus when it is an edit, its text selected as the
+    // dialog manager always did; otherwise Qt's choice stands (it prefers the default button to any
+    // other push button that comes first).
+    for (QWidget* w = m_pWindow->nextInFocusChain(); w && w != m_pWindow; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(m_pWindow) && !w->isHidden() &&
+            w->parentWidget() == m_pWindow) {
+            if (qobject_cast<QLineEdit*>(w)) {
+                w->setFocus(Qt::TabFocusReason);
+            }
+            return;
+        }
     }
 }
 

@@ -52,7 +52,9 @@ public:
     bool Create(QWidget* parent = nullptr);
     void DestroyWindow();
 
-    virtual bool OnInitDialog(); // default: UpdateData(false); true
+    // Default: UpdateData(false); true. True leaves the first focus to the dialog; false means the
+    // dialog has placed it itself (GotoDlgCtrl).
+    virtual bool OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
     bool UpdateData(bool bSaveAndValidate = true);
     virtual void OnOK();     // UpdateData(true), then EndDialog(IDOK)
@@ -95,6 +97,8 @@ public:
     void EnableControl(int id, bool bEnable);
     void ShowControl(int id, bool bShow);
     void SetReadOnly(int id, bool bReadOnly);
+    // Moves the focus to a control; an edit gets its text selected.
+    void GotoDlgCtrl(int id);
     void SetPasswordChar(int id, bool bMasked);
     bool IsControlEnabled(int id) const;
     bool IsControlVisible(int id) const; // shown flag of the control itself, window shown or not
@@ -107,6 +111,7 @@ private:
     friend class CDialogWindow;
     bool CreateWindowAndControls(QWidget* parent, bool bModal);
     void OnControlClicked(int id);
+    void SetInitialFocus();
 
     int m_nTemplateId;
     QWidget* m_pParent;

@@ -3,6 +3,7 @@
 #include "framework/resources.h"
 #include "framework/textcodec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -59,6 +61,7 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
             edit->setVerticalScrollBarPolicy((c.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                     : Qt::ScrollBarAlwaysOff);
             edit->setReadOnly(c.style & ES_READONLY);
+            ShowReadOnly(edit, c.style & ES_READONLY);
             w = edit;
         } else {
             auto* edit = new QLineEdit(parent);
@@ -66,6 +69,7 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
             edit->setText(text);
             edit->setEchoMode((c.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
             edit->setReadOnly(c.style & ES_READONLY);
+            ShowReadOnly(edit, c.style & ES_READONLY);
             w = edit;
         }
         break;
@@ -79,9 +83,19 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
     case CtlKind::CheckBox:
         w = new QCheckBox(text, parent);
         break;
-    case CtlKind::GroupBox:
-        w = new QGroupBox(text, parent);
+    case CtlKind::GroupBox: {
+        auto* group = new QGroupBox(text, parent);
+        // The classic frame: its top line runs through the middle of the title, which starts a little in
+        // from the left edge. Qt's styles put the title above the frame, so the controls the template
+        // places just under the title end up crowding the frame's top line.
+        const int half = group->fontMetrics().height() / 2;
+        group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+                                            "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                                            " padding: 0 2px; background-color: palette(window); }")
+                                 .arg(half));
+        w = group;
         break;
+    }
     case CtlKind::Icon: {
         auto* label = new QLabel(parent);
         const int side = std::min(rect.width(), rect.height());
@@ -129,6 +143,55 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
     return w;
 }
 
+// Static texts were laid out for the classic screen font. One that comes out a little wider here would
+// wrap inside its one-line box and lose its last words, so it takes the room it needs to its right, up to
+// the next control, the frame of the group box around it, or the dialog's edge.
+void WidenOneLineStatics(const DialogTemplate& tmpl, const CDialogUnits& units,
+                         const std::vector<QWidget*>& made) {
+    constexpr int kGap = 2;
+    const int clientRight = units.ToPixelsX(tmpl.cx);
+    for (size_t i = 0; i < made.size(); ++i) {
+        const DlgControl& c = tmpl.controls[i];
+        auto* label = qobject_cast<QLabel*>(made[i]);
+        if (c.kind != CtlKind::Static || !label || (c.style & (SS_CENTER | SS_RIGHT)) || c.text.empty()) {
+            continue;
+        }
+        const QRect r = label->geometry();
+        if (r.height() >= 2 * label->fontMetrics().height()) {
+            continue; // room for several lines: it wraps as it always did
+        }
+        label->setWordWrap(false);
+        const int need = label->sizeHint().width();
+        label->setWordWrap(true);
+        if (need <= r.width()) {
+            continue;
+        }
+        int limit = clientRight - kGap;
+        for (size_t j = 0; j < made.size(); ++j) {
+            if (j == i) {
+                continue;
+            }
+            const QRect o = made[j]->geometry();
+            if (tmpl.controls[j].kind == CtlKind::GroupBox) {
+                const bool inside = o.left() < r.left() && r.left() < o.right() && o.top() < r.top() &&
+                                    r.bottom() <= o.bottom();
+                if (inside) {
+                    limit = std::min(limit, o.right() - 3 * kGap); // stay inside its frame
+                }
+                continue;
+            }
+            const bool sideBySide = o.top() <= r.bottom() && r.top() <= o.bottom();
+            if (sideBySide && o.left() > r.left()) {
+                limit = std::min(limit, o.left() - kGap);
+            }
+        }
+        const int width = std::min(need, limit - r.left());
+        if (width > r.width()) {
+            label->resize(width, r.height());
+        }
+    }
+}
+
 bool TakesFocus(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QSpinBox*>(w) ||
@@ -152,6 +215,7 @@ std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const Dial
             byId.emplace(c.id, w);
         }
     }
+    WidenOneLineStatics(tmpl, units, made);
     // Group boxes frame the controls drawn over them; they are not their parents.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
         (*it)->lower();
@@ -170,6 +234,15 @@ std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const Dial
         }
     }
     return byId;
+}
+
+void ShowReadOnly(QWidget* edit, bool bReadOnly) {
+    // Drawn on the dialog's face colour, as read-only edits always were, so it does not look typeable.
+    QPalette palette = edit->palette();
+    const QWidget* face = edit->parentWidget() ? edit->parentWidget() : edit;
+    palette.setBrush(QPalette::Base, bReadOnly ? face->palette().window()
+                                               : QApplication::palette(edit).base());
+    edit->setPalette(palette);
 }
 
 int ControlId(const QWidget* control) {

@@ -15,6 +15,8 @@ inline constexpr const char* kControlIdProperty = "fwControlId";
 // (controls with IDC_STATIC are made but not listed). Group boxes are placed behind the other controls.
 std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const DialogTemplate& tmpl,
                                                      const CDialogUnits& units);
+// A read-only edit on the dialog's face colour, a writable one on the usual base colour.
+void ShowReadOnly(QWidget* edit, bool bReadOnly);
 // The id a control was made with, or IDC_STATIC.
 int ControlId(const QWidget* control);
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@ using fw::CtlKind;
 
 constexpr int IDD_TEST = 9001;
 constexpr int IDD_BAR = 9002;
+constexpr int IDD_LABELS = 9003;
 constexpr int IDD_MISSING = 9099;
 constexpr int IDI_TEST = 9100;
 enum : int {
@@ -38,7 +40,15 @@ enum : int {
     IDC_REVEAL = 1005,
     IDC_LABEL = 1006,
     IDC_COUNT = 1007,
+    IDC_ROOMY = 1010,
+    IDC_CRAMPED = 1011,
+    IDC_BESIDE = 1012,
+    IDC_WRAPPED = 1013,
+    IDC_BOXED = 1014,
 };
+
+// Texts far wider than the boxes the template gives them, whatever the screen font.
+const std::string kLongText = "Enter your password (key) again, please:";
 
 const fw::ResourceSet& Resources() {
     static const fw::ResourceSet set = [] {
@@ -67,6 +77,16 @@ const fw::ResourceSet& Resources() {
             {CtlKind::Icon, IDC_REVEAL, "", 40, 2, 10, 10, fw::CS_NONE, IDI_TEST},
         };
         r.dialogs.push_back(bar);
+        fw::DialogTemplate labels{IDD_LABELS, "Labels", 300, 120, "MS Sans Serif", 8, false, {}};
+        labels.controls = {
+            {CtlKind::Static, IDC_ROOMY, kLongText, 10, 10, 40, 8},
+            {CtlKind::Static, IDC_CRAMPED, kLongText, 10, 30, 40, 8},
+            {CtlKind::Edit, IDC_BESIDE, "", 60, 28, 100, 14},
+            {CtlKind::Static, IDC_WRAPPED, kLongText, 10, 50, 40, 16},
+            {CtlKind::GroupBox, fw::IDC_STATIC, "Box", 5, 75, 120, 40},
+            {CtlKind::Static, IDC_BOXED, kLongText, 10, 90, 40, 8},
+        };
+        r.dialogs.push_back(labels);
         r.icons.push_back({IDI_TEST, svg});
         r.strings.push_back({IDC_COUNT, "Cards in the category\nCard Count"});
         return r;
@@ -182,6 +202,51 @@ TEST_F(DialogTest, DialogFontGivesTheClassicMetricsAndLayout) {
     EXPECT_EQ(dlg.GetWindowSize(), QSize(used.ToPixelsX(200), used.ToPixelsY(130)));
     EXPECT_EQ(dlg.GetDlgItem(IDC_NAME)->geometry(), used.ToPixels(50, 14, 100, 14));
     EXPECT_EQ(dlg.GetDlgItem(fw::IDOK)->geometry(), used.ToPixels(90, 110, 50, 14));
+}
+
+// A one-line static laid out for the classic font must not lose its last words to a wider font: it takes
+// the room to its right, but never runs into the next control or out of its group box.
+TEST_F(DialogTest, OneLineStaticsShowTheirWholeText) {
+    CDialog dlg(IDD_LABELS);
+    ASSERT_TRUE(dlg.Create());
+    const CDialogUnits& units = dlg.GetDialogUnits();
+    const QFontMetrics fm(dlg.GetWindow()->font());
+    const QWidget* roomy = dlg.GetDlgItem(IDC_ROOMY);
+    EXPECT_GE(roomy->width(), fm.horizontalAdvance(QString::fromStdString(kLongText)));
+    EXPECT_EQ(roomy->geometry().topLeft(), units.ToPixels(10, 10, 40, 8).topLeft());
+    EXPECT_EQ(roomy->height(), units.ToPixelsY(8));
+
+    const QWidget* cramped = dlg.GetDlgItem(IDC_CRAMPED);
+    EXPECT_GT(cramped->width(), units.ToPixelsX(40));
+    EXPECT_LT(cramped->geometry().right(), dlg.GetDlgItem(IDC_BESIDE)->geometry().left());
+
+    // Room for two lines: it wraps in its box as the template has it.
+    EXPECT_EQ(dlg.GetDlgItem(IDC_WRAPPED)->geometry(), units.ToPixels(10, 50, 40, 16));
+
+    EXPECT_LT(dlg.GetDlgItem(IDC_BOXED)->geometry().right(), units.ToPixelsX(5 + 120));
+}
+
+// A dialog that sizes itself before it is shown still opens over its owner, not in the screen's corner.
+TEST_F(DialogTest, SizedInInitDialogStillOpensOverItsOwner) {
+    class CShrinkingDlg : public CTestDlg {
+    public:
+        bool OnInitDialog() override {
+            CTestDlg::OnInitDialog();
+            const QSize size = GetWindowSize();
+            SetWindowSize(size.width(), size.height() - 100);
+            return true;
+        }
+    };
+    QWidget owner;
+    owner.setGeometry(60, 40, 640, 480); // inside the offscreen screen, which would clamp the dialog
+    owner.show();
+    CShrinkingDlg dlg;
+    ASSERT_TRUE(dlg.Create(&owner));
+    fwtest::ProcessEvents();
+    const QRect shown = dlg.GetWindow()->geometry();
+    EXPECT_EQ(shown.height(), dlg.GetDialogUnits().ToPixelsY(130) - 100);
+    EXPECT_NEAR(shown.center().x(), owner.geometry().center().x(), 2);
+    EXPECT_NEAR(shown.center().y(), owner.geometry().center().y(), 2);
 }
 
 TEST_F(DialogTest, MembersGoIntoControlsAndBackOnOk) {
@@ -349,6 +414,11 @@ TEST_F(DialogTest, ControlStateHelpers) {
     EXPECT_FALSE(dlg.IsControlVisible(IDC_REVEAL));
     EXPECT_TRUE(dlg.IsControlVisible(IDC_NAME));
     EXPECT_TRUE(dlg.Edit(IDC_NAME)->isReadOnly());
+    // A read-only edit is drawn on the dialog's face, so it does not look typeable; writable again, white.
+    const QPalette face = dlg.GetWindow()->palette();
+    EXPECT_EQ(dlg.Edit(IDC_NAME)->palette().color(QPalette::Base), face.color(QPalette::Window));
+    dlg.SetReadOnly(IDC_NAME, false);
+    EXPECT_EQ(dlg.Edit(IDC_NAME)->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(dlg.Edit(IDC_SECRET)->echoMode(), QLineEdit::Normal);
     dlg.SetWindowText("Edit Card");
     EXPECT_EQ(dlg.GetWindow()->windowTitle(), QStringLiteral("Edit Card"));
@@ -592,6 +662,30 @@ TEST(RealRunnerTest, ModalDialogRunsUntilOk) {
     });
     EXPECT_EQ(dlg.DoModal(), fw::IDOK);
     EXPECT_EQ(dlg.m_strName, "new");
+    fw::SetResourceSet(nullptr);
+}
+
+// The first edit has the focus with its text selected, so what the user types replaces a preset text
+// ("Untitled") instead of being added to it. It runs right after another dialog closed: the closed one,
+// still waiting for its deletion, must not become the owner of this one and take it along.
+TEST(RealRunnerTest, FirstEditOpensWithItsTextSelected) {
+    fwtest::App();
+    fw::SetResourceSet(&Resources());
+    CTestDlg dlg;
+    dlg.m_strName = "Untitled";
+    QString focused, selected;
+    WhenModalAppears([&](QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w->focusWidget());
+        ASSERT_NE(edit, nullptr);
+        focused = edit->objectName();
+        selected = edit->selectedText();
+        QTest::keyClicks(edit, "Bank");
+        w->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(fw::IDOK))->click();
+    });
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(focused, QStringLiteral("ctl%1").arg(IDC_NAME));
+    EXPECT_EQ(selected, QStringLiteral("Untitled"));
+    EXPECT_EQ(dlg.m_strName, "Bank");
     fw::SetResourceSet(nullptr);
 }
 
