@@ -159,38 +159,54 @@ void BM_OpenVersusDecipher(benchmark::State& state) {
     state.counters["cpu_ratio"] = Median(cpuRatio);
 }
 
-// Keeps each repetition's figures so the ratios can be printed after the table.
+// Keeps each repetition's figures so the ratios can be printed after the table. When only aggregates
+// are shown (--benchmark_display_aggregates_only), the medians of the repetitions stand in for them.
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) {
                 continue;
             }
+            Figures& figures = median ? m_medians : m_repetitions;
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            m_times[name].push_back(run.GetAdjustedRealTime());
+            figures[name].push_back(run.GetAdjustedRealTime());
             for (const char* counter : {"ratio", "cpu_ratio", "open_ms", "decipher_ms"}) {
                 const auto it = run.counters.find(counter);
                 if (it != run.counters.end()) {
-                    m_counters[name + " " + counter].push_back(it->second.value);
+                    figures[name + " " + counter].push_back(it->second.value);
                 }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, std::vector<double>> m_counters;
+    using Figures = std::map<std::string, std::vector<double>>;
+    const Figures& Get() const { return OnlyMedians() ? m_medians : m_repetitions; }
+    bool OnlyMedians() const { return m_repetitions.empty(); }
+
+private:
+    Figures m_repetitions;
+    Figures m_medians;
 };
 
-// "median (min to max) over n repetitions"
+// "median (min to max, n repetitions)"
 std::string Spread(const std::vector<double>& v, const char* format) {
+    if (v.empty()) {
+        return "-";
+    }
+    if (v.size() == 1) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, v[0]);
+        return text;
+    }
     char text[160];
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
     char a[32], b[32], c[32];
     std::snprintf(a, sizeof a, format, Median(v));
     std::snprintf(b, sizeof b, format, *lo);
     std::snprintf(c, sizeof c, format, *hi);
-    std::snprintf(text, sizeof text, "%s (%s to %s, %zu runs)", a, b, c, v.size());
+    std::snprintf(text, sizeof text, "%s (%s to %s, %zu repetitions)", a, b, c, v.size());
     return text;
 }
 
@@ -235,28 +251,34 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    const CRatioReporter::Figures& figures = reporter.Get();
+    const auto find = [&figures](const std::string& name) {
+        const auto it = figures.find(name);
+        return it == figures.end() ? std::vector<double>{} : it->second;
+    };
+    if (reporter.OnlyMedians()) {
+        std::printf("Medians of the repetitions (show every repetition for the spread):\n");
+    }
     for (const char* cards : {"10000", "100000"}) {
-        const auto open = reporter.m_times.find(std::string("OpenEncrypted/") + cards);
-        const auto decipher = reporter.m_times.find(std::string("DecipherBody/") + cards);
-        if (open != reporter.m_times.end() && decipher != reporter.m_times.end()) {
+        const std::vector<double> open = find(std::string("OpenEncrypted/") + cards);
+        const std::vector<double> decipher = find(std::string("DecipherBody/") + cards);
+        if (!open.empty() && !decipher.empty()) {
             std::printf(
-                "%s cards, separate benchmarks (medians): open encrypted %.2f ms, decipher alone %.2f ms: "
-                "%.3fx\n",
-                cards, Median(open->second), Median(decipher->second),
-                Median(open->second) / Median(decipher->second));
+                "%s cards, separate benchmarks (medians): open encrypted %.2f ms, decipher alone %.2f "
+                "ms: %.3fx\n",
+                cards, Median(open), Median(decipher), Median(open) / Median(decipher));
         }
         const std::string key = std::string("OpenVersusDecipher/") + cards;
-        const auto ratio = reporter.m_counters.find(key + " ratio");
-        if (ratio == reporter.m_counters.end()) {
+        const std::vector<double> ratio = find(key + " ratio");
+        if (ratio.empty()) {
             continue;
         }
         std::printf("%s cards, interleaved, wall clock: open %s ms, decipher alone %s ms, ratio %s "
                     "(target: at most 1.25x)\n",
-                    cards, Spread(reporter.m_counters[key + " open_ms"], "%.2f").c_str(),
-                    Spread(reporter.m_counters[key + " decipher_ms"], "%.2f").c_str(),
-                    Spread(ratio->second, "%.3f").c_str());
+                    cards, Spread(find(key + " open_ms"), "%.2f").c_str(),
+                    Spread(find(key + " decipher_ms"), "%.2f").c_str(), Spread(ratio, "%.3f").c_str());
         std::printf("%s cards, interleaved, processor time of all threads: ratio %s\n", cards,
-                    Spread(reporter.m_counters[key + " cpu_ratio"], "%.3f").c_str());
+                    Spread(find(key + " cpu_ratio"), "%.3f").c_str());
     }
     return 0;
 }
