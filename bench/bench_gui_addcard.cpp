@@ -35,7 +35,7 @@ void BM_AddCard(benchmark::State& state) {
 
     CMainFrame* pMain = g_pProgram->Main();
     fw::CScriptedRunner& runner = g_pProgram->Runner();
-    std::vector<double> samples;
+    guibench::Samples samples;
     for (auto _ : state) {
         runner.m_dialogHandlers.push_back([](CDialog& dlg) {
             if (auto* pEdit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FIELD1))) {
@@ -44,12 +44,10 @@ void BM_AddCard(benchmark::State& state) {
             }
             return fw::IDOK;
         });
-        const auto start = guibench::Clock::now();
+        const guibench::CStopwatch stopwatch;
         pMain->SendCommand(ID_CARD_NEW);
         guibench::CProgram::ProcessEvents();
-        const double dMs = guibench::MsSince(start);
-        state.SetIterationTime(dMs / 1000.0);
-        samples.push_back(dMs);
+        state.SetIterationTime(stopwatch.Stop(samples) / 1000.0);
 
         state.PauseTiming();
         const bool bAdded = cards.GetCount() == kCards + 1 &&

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,11 +35,43 @@ inline double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One timed step: its samples in milliseconds and the figure it must stay under.
+// Processor time of this process so far, in ms.
+inline double ProcessCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Per-iteration figures in ms: the wall time the user waits, which the target is about, and the
+// processor time, which stays telling while other work shares the machine.
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Times one iteration of this process, wall and processor time.
+class CStopwatch {
+public:
+    CStopwatch() : m_start(Clock::now()), m_dCpuStart(ProcessCpuMs()) {}
+    // Adds the iteration to the samples and returns its wall time in ms.
+    double Stop(Samples& samples) const {
+        const double dCpu = ProcessCpuMs() - m_dCpuStart;
+        const double dWall = MsSince(m_start);
+        samples.wall.push_back(dWall);
+        samples.cpu.push_back(dCpu);
+        return dWall;
+    }
+
+private:
+    Clock::time_point m_start;
+    double m_dCpuStart;
+};
+
+// One timed step: its samples and the wall time it must stay under.
 struct Figure {
     std::string strName;
     double dTargetMs = 0;
-    std::vector<double> samples;
+    Samples samples;
 };
 
 inline std::vector<Figure>& Figures() {
@@ -60,19 +93,20 @@ inline double Quantile(std::vector<double> sorted, double q) {
 // Takes the per-iteration samples of one run of a benchmark: the counters show them in the benchmark's
 // own table, and the summary after the run sets them against the target. Every benchmark here fixes its
 // iteration count, so the function runs once per repetition and the summary pools all repetitions.
-inline void Report(benchmark::State& state, const std::string& strName, double dTargetMs,
-                   const std::vector<double>& samples) {
-    if (samples.empty()) {
+inline void Report(benchmark::State& state, const std::string& strName, double dTargetMs, const Samples& samples) {
+    if (samples.wall.empty()) {
         return;
     }
-    state.counters["median_ms"] = Quantile(samples, 0.5);
-    state.counters["min_ms"] = Quantile(samples, 0.0);
-    state.counters["p90_ms"] = Quantile(samples, 0.9);
-    state.counters["max_ms"] = Quantile(samples, 1.0);
+    state.counters["median_ms"] = Quantile(samples.wall, 0.5);
+    state.counters["min_ms"] = Quantile(samples.wall, 0.0);
+    state.counters["p90_ms"] = Quantile(samples.wall, 0.9);
+    state.counters["max_ms"] = Quantile(samples.wall, 1.0);
+    state.counters["cpu_median_ms"] = Quantile(samples.cpu, 0.5);
     state.counters["target_ms"] = dTargetMs;
     for (Figure& figure : Figures()) {
         if (figure.strName == strName) {
-            figure.samples.insert(figure.samples.end(), samples.begin(), samples.end());
+            figure.samples.wall.insert(figure.samples.wall.end(), samples.wall.begin(), samples.wall.end());
+            figure.samples.cpu.insert(figure.samples.cpu.end(), samples.cpu.begin(), samples.cpu.end());
             return;
         }
     }
@@ -83,13 +117,15 @@ inline void PrintSummary() {
     if (Figures().empty()) {
         return;
     }
-    std::printf("\n%-56s %8s %8s %8s %8s %5s %8s  %s\n", "step", "median", "min", "p90", "max", "n", "target",
-                "");
+    std::printf("\n%-56s %8s %8s %8s %8s %8s %5s %8s\n", "step (wall time unless said)", "median", "min", "p90",
+                "max", "cpu med", "n", "target");
     for (const Figure& figure : Figures()) {
-        const double dMedian = Quantile(figure.samples, 0.5);
-        std::printf("%-56s %8.2f %8.2f %8.2f %8.2f %5zu %8.0f  %s\n", figure.strName.c_str(), dMedian,
-                    Quantile(figure.samples, 0.0), Quantile(figure.samples, 0.9), Quantile(figure.samples, 1.0),
-                    figure.samples.size(), figure.dTargetMs, dMedian < figure.dTargetMs ? "met" : "MISSED");
+        const std::vector<double>& wall = figure.samples.wall;
+        const double dMedian = Quantile(wall, 0.5);
+        std::printf("%-56s %8.2f %8.2f %8.2f %8.2f %8.2f %5zu %8.0f  %s\n", figure.strName.c_str(), dMedian,
+                    Quantile(wall, 0.0), Quantile(wall, 0.9), Quantile(wall, 1.0),
+                    Quantile(figure.samples.cpu, 0.5), wall.size(), figure.dTargetMs,
+                    dMedian < figure.dTargetMs ? "met" : "MISSED");
     }
     std::printf("(milliseconds; a benchmark reports, it never fails)\n");
     std::fflush(stdout);

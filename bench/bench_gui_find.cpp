@@ -55,14 +55,12 @@ void BM_Find(benchmark::State& state) {
     pIgnoreCase->setChecked(c.bIgnoreCase);
     fw::CScriptedRunner& runner = g_pProgram->Runner();
 
-    std::vector<double> samples;
+    guibench::Samples samples;
     for (auto _ : state) {
-        const auto start = guibench::Clock::now();
+        const guibench::CStopwatch stopwatch;
         pFind->click();
         guibench::CProgram::ProcessEvents();
-        const double dMs = guibench::MsSince(start);
-        state.SetIterationTime(dMs / 1000.0);
-        samples.push_back(dMs);
+        state.SetIterationTime(stopwatch.Stop(samples) / 1000.0);
     }
     const bool bFound = pDlg->m_nLastFound == kCards - 1;
     if (bFound != c.bFoundLast || runner.m_messages.size() != static_cast<size_t>(c.bFoundLast ? 0 : state.iterations())) {

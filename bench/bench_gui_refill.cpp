@@ -29,14 +29,12 @@ void BM_Refill(benchmark::State& state) {
     }
     guibench::CProgram::ProcessEvents();
 
-    std::vector<double> samples;
+    guibench::Samples samples;
     for (auto _ : state) {
-        const auto start = guibench::Clock::now();
+        const guibench::CStopwatch stopwatch;
         pDoc->UpdateAllViews(nullptr);
         guibench::CProgram::ProcessEvents();
-        const double dMs = guibench::MsSince(start);
-        state.SetIterationTime(dMs / 1000.0);
-        samples.push_back(dMs);
+        state.SetIterationTime(stopwatch.Stop(samples) / 1000.0);
         if (bExpanded) {
             // As the card commands do after their change: the category open, a card selected.
             state.PauseTiming();

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,8 @@ std::string ProgramPath() {
     return (self.parent_path() / "quorrel").string();
 }
 
-// Runs the program once; the wall time in ms, or a negative value when it failed or hung.
-double StartOnce(std::string& strError) {
+// Runs the program once and adds its wall and processor time to the samples; false when it failed or hung.
+bool StartOnce(guibench::Samples& samples, std::string& strError) {
     char arg0[] = "quorrel";
     char arg1[] = "--quit-when-shown";
     char* argv[] = {arg0, arg1, nullptr};
@@ -51,7 +52,7 @@ double StartOnce(std::string& strError) {
     ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         strError = "cannot start " + g_strProgram + ": " + std::strerror(rc);
-        return -1;
+        return false;
     }
     // A program that never shows its window (a message box waiting on the offscreen platform) is ended.
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -64,30 +65,34 @@ double StartOnce(std::string& strError) {
         ::close(fd);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     const double dMs = guibench::MsSince(start);
     if (!strError.empty()) {
-        return -1;
+        return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         strError = "the program ended with status " + std::to_string(status) + "; run " + g_strProgram +
                    " --quit-when-shown to see why";
-        return -1;
+        return false;
     }
-    return dMs;
+    const auto msOf = [](const timeval& tv) {
+        return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
+    };
+    samples.wall.push_back(dMs);
+    samples.cpu.push_back(msOf(usage.ru_utime) + msOf(usage.ru_stime));
+    return true;
 }
 
 void BM_StartupToShownWindow(benchmark::State& state) {
-    std::vector<double> samples;
+    guibench::Samples samples;
     for (auto _ : state) {
         std::string strError;
-        const double dMs = StartOnce(strError);
-        if (dMs < 0) {
+        if (!StartOnce(samples, strError)) {
             state.SkipWithError(strError.c_str());
             break;
         }
-        state.SetIterationTime(dMs / 1000.0);
-        samples.push_back(dMs);
+        state.SetIterationTime(samples.wall.back() / 1000.0);
     }
     guibench::Report(state, std::string("start-up to shown window (") + std::getenv("QT_QPA_PLATFORM") + ")",
                      kTargetMs, samples);
@@ -118,8 +123,9 @@ int main(int argc, char** argv) {
     g_strProgram = ProgramPath();
 
     // The first start for this user writes the settings folder; every later start is the common case.
+    guibench::Samples first;
     std::string strError;
-    if (StartOnce(strError) < 0) {
+    if (!StartOnce(first, strError)) {
         std::fprintf(stderr, "%s\n", strError.c_str());
     }
     const int rc = guibench::RunAll(argc, argv);
