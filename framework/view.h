@@ -3,7 +3,9 @@
 // target that sits on the route between its frame and its document. A template or a splitter makes it
 // with Create(parent, context), which attaches it to the document; the frame calls OnInitialUpdate once
 // before showing it, the document calls OnUpdate for every change broadcast, and OnActivateView tells it
-// when it becomes or stops being the frame's active view (a view becomes active when it gets the focus).
+// when it becomes or stops being the frame's active view. A view becomes active when the user puts the
+// focus into it (a click, Tab, a shortcut); focus that Qt moves by itself, as it hides, shows and activates
+// document windows, leaves the active view as it is and is handed on to it.
 //
 // The base view handles ID_NEXT_PANE / ID_PREV_PANE by moving the focus to the other pane of its splitter.
 #include "framework/cmdtarget.h"

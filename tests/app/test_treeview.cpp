@@ -246,8 +246,9 @@ TEST_F(TreeView, ActivatedWindowShowsItsOwnDocumentsStatusWhicheverViewIsActive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
+        CView* pActiveView = c.bListActive ? static_cast<CView*>(ListOf(m_pDoc)) : m_pTree;
         Activate(m_pDoc);
-        FrameOf(m_pDoc)->SetActiveView(c.bListActive ? static_cast<CView*>(ListOf(m_pDoc)) : m_pTree);
+        FrameOf(m_pDoc)->SetActiveView(pActiveView);
         Activate(pPlain);
         EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Not Encrypted)");
         EXPECT_EQ(EncryptButtonImage(), 3);
@@ -261,7 +262,7 @@ TEST_F(TreeView, ActivatedWindowShowsItsOwnDocumentsStatusWhicheverViewIsActive)
             Activate(m_pDoc);
         }
         EXPECT_EQ(m_pMain->MDIGetActive(), FrameOf(m_pDoc));
-        EXPECT_EQ(FrameOf(m_pDoc)->GetActiveView(), c.bListActive ? static_cast<CView*>(ListOf(m_pDoc)) : m_pTree);
+        EXPECT_EQ(FrameOf(m_pDoc)->GetActiveView(), pActiveView);
         EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Encrypted)");
         EXPECT_EQ(EncryptButtonImage(), m_pMain->GetEncryptedImage());
         EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "1");
