@@ -82,6 +82,14 @@ int CListCtrl::GetColumnWidth(int nCol) const {
     return nCol >= 0 && nCol < columnCount() ? header()->sectionSize(nCol) : 0;
 }
 
+bool CListCtrl::SetColumnWidth(int nCol, int nWidth) {
+    if (nCol < 0 || nCol >= columnCount()) {
+        return false;
+    }
+    header()->resizeSection(nCol, nWidth == LVSCW_AUTOSIZE ? std::max(0, sizeHintForColumn(nCol)) : nWidth);
+    return true;
+}
+
 int CListCtrl::InsertItem(int nItem, const std::string& strText) {
     const int nCount = topLevelItemCount();
     const int nRow = nItem < 0 || nItem > nCount ? nCount : nItem;

@@ -9,6 +9,7 @@
 #include <string>
 
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
+enum : int { LVSCW_AUTOSIZE = -1 };
 
 class CListCtrl : public QTreeWidget {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     int GetColumnCount() const;
     std::string GetColumnHeading(int nCol) const;
     int GetColumnWidth(int nCol) const;
+    // nWidth in pixels, or LVSCW_AUTOSIZE: as wide as the column's widest text. False for a bad column.
+    bool SetColumnWidth(int nCol, int nWidth);
 
     // Inserts a row at nItem (clamped to the row count) with the text of column 0; returns its index.
     int InsertItem(int nItem, const std::string& strText);

@@ -3,7 +3,9 @@
 #include "framework/textcodec.h"
 
 #include <QAction>
+#include <QColor>
 #include <QMenu>
+#include <QPalette>
 
 namespace fw {
 
@@ -12,6 +14,13 @@ int ShowPopupMenu(const PopupMenuRequest& request) {
         return 0;
     }
     QMenu menu(request.owner);
+    // A disabled item here is a text to read (a secret shown in clear): the classic grey text, not the
+    // style's faint one, which is hard to read on the menu's white.
+    QPalette palette = menu.palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor(109, 109, 109));
+    }
+    menu.setPalette(palette);
     for (const PopupMenuItem& item : request.items) {
         // A plain text item: "&" in a secret shown here must stay a letter, not become a mnemonic.
         QString text = BytesToQString(item.text);

@@ -105,6 +105,13 @@ void CQuorrelListView::ShowCard() {
     for (size_t r = 0; r < rows.size(); ++r) {
         list.SetItemText(static_cast<int>(r), 1, rows[r].second);
     }
+    // The 100 pixels were meant for the classic screen font; a wider one must not cut the labels
+    // ("New Browser Window:"). The column only grows, so a width the user chose stays.
+    const int nWidth = list.GetColumnWidth(0);
+    list.SetColumnWidth(0, LVSCW_AUTOSIZE);
+    if (list.GetColumnWidth(0) < nWidth) {
+        list.SetColumnWidth(0, nWidth);
+    }
 }
 
 bool CQuorrelListView::EditNote(CCard& card) {

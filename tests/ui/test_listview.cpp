@@ -3,6 +3,7 @@
 #include "tests/ui/cards_fixture.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPoint>
 
 namespace cardstest {
@@ -50,6 +51,12 @@ TEST_F(ListViewTest, BrowserCardHasEightRows) {
                                 {"New Browser Window:", "Off"},
                                 {"Date:", "3/4/2001"}}));
     EXPECT_EQ(List()->GetShownCard(), pCard);
+    // Whatever the screen font, the labels are not cut.
+    const QFontMetrics fm(Rows().font());
+    for (int r = 0; r < Rows().GetItemCount(); ++r) {
+        EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(Rows().GetItemText(r, 0))), Rows().GetColumnWidth(0))
+            << Rows().GetItemText(r, 0);
+    }
 }
 
 TEST_F(ListViewTest, OtherCardHasSixRowsAndAnEmptySecretShowsNoStars) {
