@@ -34,6 +34,14 @@ CFindCardDlg::~CFindCardDlg() {
     }
 }
 
+// The template puts Cancel first, so the dialog manager's first focus would land on a button: the user
+// opened Find to type a keyword, and Enter must run Find, not close the dialog.
+bool CFindCardDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    GotoDlgCtrl(IDC_KEYWORD);
+    return false;
+}
+
 void CFindCardDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_KEYWORD, m_strKeyword);

@@ -34,6 +34,7 @@ public:
     std::vector<CCard*> m_searchList;
 
 protected:
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
     void OnFind();

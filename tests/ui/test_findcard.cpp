@@ -161,11 +161,15 @@ TEST_F(FindCardTest, SearchMakesTheTreeActive) {
 TEST_F(FindCardTest, EnterInTheKeywordRunsFind) {
     AddCards({{"Bank Accounts", "savings"}});
     CFindCardDlg* pDlg = Open();
-    SetKeyword("sav");
-    QTest::keyClick(pDlg->GetDlgItem(IDC_KEYWORD), Qt::Key_Return);
+    // The dialog opens with the focus in the keyword field: typing needs no click first.
+    QWidget* pFocus = pDlg->GetWindow()->focusWidget();
+    ASSERT_EQ(pFocus, pDlg->GetDlgItem(IDC_KEYWORD));
+    QTest::keyClicks(pFocus, "sav");
+    QTest::keyClick(pFocus, Qt::Key_Return);
     fwtest::ProcessEvents();
     EXPECT_EQ(SelectedCard(), "Bank Accounts/savings");
     EXPECT_EQ(pDlg->m_nLastFound, 0);
+    EXPECT_TRUE(m_runner.m_messages.empty());
 }
 
 TEST_F(FindCardTest, OneDialogAtATimeAndAFreshOneAfterCancel) {
