@@ -10,7 +10,10 @@ CEditUrlDlg::~CEditUrlDlg() = default;
 bool CEditUrlDlg::OnInitDialog() {
     // The address goes back into field 2, which the card file holds in 255 bytes.
     SetLimitText(IDC_URL, MAX_SHORT_TEXT);
-    return CDialog::OnInitDialog();
+    CDialog::OnInitDialog();
+    // OK and Cancel come before the address in the template; the dialog is opened to edit it.
+    GotoDlgCtrl(IDC_URL);
+    return false;
 }
 
 void CEditUrlDlg::DoDataExchange(CDataExchange* pDX) {

@@ -1,5 +1,5 @@
 // The card, Edit URL and Note dialogs on their own: the reveal popup, the Edit URL round trip, the masking
-// switch, and the byte limits that keep every typed text storable.
+// switch, the byte limits that keep every typed text storable, and where each editor puts the focus.
 #include "res/resource.h"
 #include "res/resources.h"
 #include "tests/framework/fw_test_app.h"
@@ -175,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"CardNote", [] { return std::make_unique<CCardDlg>(); }, IDC_NOTE, 65535},
                       LimitCase{"EditUrl", [] { return std::make_unique<CEditUrlDlg>(); }, IDC_URL, 255},
                       LimitCase{"Note", [] { return std::make_unique<CNoteDlg>(); }, IDC_NOTE_TEXT, 65535}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each editor opens with the focus where the user types, not on a button that comes first in its template.
+struct FocusCase {
+    const char* name;
+    std::function<std::unique_ptr<CDialog>()> make;
+    int nControl;
+};
+
+class EditorFocusTest : public CardDialogTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(EditorFocusTest, OpensInItsTextField) {
+    const FocusCase& c = GetParam();
+    std::unique_ptr<CDialog> pDlg = c.make();
+    Run(*pDlg, [&](CDialog& d) {
+        EXPECT_EQ(d.GetWindow()->focusWidget(), d.GetDlgItem(c.nControl));
+        return fw::IDCANCEL;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, EditorFocusTest,
+    ::testing::Values(FocusCase{"Card", [] { return std::make_unique<CCardDlg>(); }, IDC_FIELD1},
+                      FocusCase{"EditUrl", [] { return std::make_unique<CEditUrlDlg>(); }, IDC_URL},
+                      FocusCase{"Note", [] { return std::make_unique<CNoteDlg>(); }, IDC_NOTE_TEXT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
