@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,23 @@ constexpr int RoleData = Qt::UserRole + 3;
 constexpr int RoleExpandedOnce = Qt::UserRole + 4;
 
 int CompareTexts(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive); }
+
+// The sort key of a text that is all ASCII: its letters in lower case, which orders such texts exactly as
+// CompareTexts does (ASCII letters fold to lower case, no other ASCII character folds). Empty optional for
+// any other text, which is compared with CompareTexts. A refill sorts thousands of texts; comparing keys
+// costs a fraction of Qt's folding compare.
+std::optional<std::string> AsciiSortKey(const std::string& strText) {
+    std::string key(strText);
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return std::nullopt;
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -156,11 +175,17 @@ std::vector<HTREEITEM> CTreeCtrl::InsertSortedChildren(HTREEITEM hParent, const 
     std::vector<size_t> order(items.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::vector<QString> texts(items.size());
+    std::vector<std::optional<std::string>> keys(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         texts[i] = made[i]->text(0);
+        keys[i] = AsciiSortKey(items[i].strText);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return CompareTexts(texts[a], texts[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keys[a] && keys[b]) {
+            return *keys[a] < *keys[b];
+        }
+        return CompareTexts(texts[a], texts[b]) < 0;
+    });
 
     const int nExisting = pParent ? pParent->childCount() : topLevelItemCount();
     const auto childAt = [&](int nRow) { return pParent ? pParent->child(nRow) : topLevelItem(nRow); };

@@ -365,6 +365,33 @@ TEST_F(TreeTest, BulkSortedInsertOfTenThousandChildren) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "m-existing"), shown.end());
 }
 
+// The bulk insertion of a refill and the single sorted insertion must agree on the order, whatever mix of
+// plain ASCII, letters of other scripts, accents, symbols and Windows-1252 bytes the texts hold.
+TEST_F(TreeTest, BulkSortedInsertOrdersAsSingleSortedInserts) {
+    const std::vector<std::string> texts = {
+        // ASCII, with symbols that sort between the capitals and the small letters, and equal texts.
+        "beta", "Zeta", "cafe", "CAFE", "_under", "[x]", "alpha", "Alpha", "", "a", "A b", "a~", "STRASSE", "beta",
+        // UTF-8 accents, Greek, a character beyond 16 bits, a sharp s; Windows-1252 bytes.
+        "caf\xc3\xa9", "Caf\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "\xce\xb1lpha", "\xce\x91LPHA",
+        "a\xf0\x9f\x94\x91", "\xf0\x9f\x94\x91", "stra\xc3\x9f" "e", "caf\xe9"};
+    HTREEITEM hOne = m_tree.InsertItem("one by one", 0, 0);
+    std::vector<TreeItemInfo> items;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        m_tree.SetItemData(m_tree.InsertItem(texts[i], 2, 2, hOne, TVI_SORT), static_cast<intptr_t>(i));
+        items.push_back({texts[i], 2, 2, static_cast<intptr_t>(i)});
+    }
+    HTREEITEM hBulk = m_tree.InsertItem("in bulk", 0, 0);
+    m_tree.InsertSortedChildren(hBulk, items);
+    const auto order = [&](HTREEITEM hParent) {
+        std::vector<intptr_t> data;
+        for (HTREEITEM h = m_tree.GetChildItem(hParent); h != nullptr; h = m_tree.GetNextSiblingItem(h)) {
+            data.push_back(m_tree.GetItemData(h));
+        }
+        return data;
+    };
+    EXPECT_EQ(order(hBulk), order(hOne));
+}
+
 TEST_F(TreeTest, TextsKeepTheirBytes) {
     const std::string strCp1252 = "Caf\xe9";   // Windows-1252
     const std::string strUtf8 = "Caf\xc3\xa9";  // the same word in UTF-8
