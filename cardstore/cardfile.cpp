@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -196,51 +197,59 @@ constexpr size_t kMaxRecordSize = 6 * (1 + MAX_SHORT_TEXT) + 2 + MAX_NOTE_TEXT +
 // Bytes the encrypted reader deciphers at a time; zero means the default. Set only by tests.
 size_t g_nSegmentForTesting = 0;
 
-// Deciphers an encrypted body a segment at a time into a small ring of slots, just ahead of the record
-// parser, so the cards in clear never sit in one large buffer and the parser reads bytes still in the
-// cache. A record that runs over the end of a segment has its start (shorter than a record) carried into
-// the gap in front of the next segment, so the parser always sees contiguous bytes. A large body is
-// deciphered on a second thread that keeps up to a ring of segments ahead while the parser builds cards;
-// a small body, or one whose thread cannot be started, is deciphered segment by segment as the parser
-// asks. Only whole blocks are taken (ECB: each block deciphers by itself, exactly as in one pass).
+// Deciphers an encrypted body a segment at a time, just ahead of the record parser, so the cards in clear
+// never sit in one large buffer and the parser reads bytes still in the cache. A record that runs over
+// the end of a segment has its start (shorter than a record) carried into the gap in front of the next
+// segment, so the parser always sees contiguous bytes. Only whole blocks are taken (ECB: each block
+// deciphers by itself, exactly as in one pass).
+//
+// For a large body a second thread deciphers into a ring of slots, up to the ring ahead of the parser.
+// The parser never depends on that thread being scheduled: a segment the thread has not finished (after
+// a short wait if it is at work on it) the parser deciphers itself into one of two slots of its own. The
+// thread touches the body's bytes and slots only while it is at work on a segment; once reading ends and
+// that work is done, it is left to end by itself. A small body, or one whose thread cannot be started, is
+// deciphered segment by segment as the parser asks.
 class CDecipheredBody {
 public:
     CDecipheredBody(std::span<const uint8_t> cipher, std::string_view password)
         : m_cipher(cipher), m_nSegment(SegmentSize()),
           m_nSegments(std::max<size_t>(1, (cipher.size() + m_nSegment - 1) / m_nSegment)),
-          m_nSlots(std::min(kSlotCount, m_nSegments)), m_nGap(m_nSegments > 1 ? kGap : 0),
+          m_nRing(std::min(kRingSlots, m_nSegments)), m_nGap(m_nSegments > 1 ? kGap : 0),
           m_nSlotSize(m_nGap + std::min(m_nSegment, cipher.size())),
-          m_pSlots(std::make_unique_for_overwrite<uint8_t[]>(m_nSlots * m_nSlotSize)) {
+          m_nSlotCount(m_nRing + (m_nSegments >= kThreadMinSegments ? kOwnSlots : 0)),
+          m_pSlots(std::make_unique_for_overwrite<uint8_t[]>(m_nSlotCount * m_nSlotSize)) {
         BlowfishSetKey(m_key, reinterpret_cast<const uint8_t*>(password.data()), password.size());
-        Decipher(0);
-        m_nReady = 1;
-        m_pView = Data(0);
+        Decipher(0, Slot(0));
+        m_pView = Slot(0);
         m_nViewLength = SegmentLength(0);
     }
     ~CDecipheredBody() {
-        if (m_worker.joinable()) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_bStop = true;
-            }
-            m_freed.notify_one();
-            m_worker.join();
+        if (m_pShared) {
+            std::unique_lock<std::mutex> lock(m_pShared->mutex);
+            m_pShared->stop = true;
+            m_pShared->freed.notify_one();
+            m_pShared->finished.wait(lock, [this] { return m_pShared->busy == kNone; });
         }
-        WipeBytes(m_pSlots.get(), m_nSlots * m_nSlotSize);
+        WipeBytes(m_pSlots.get(), m_nSlotCount * m_nSlotSize);
         BlowfishWipe(m_key);
     }
     CDecipheredBody(const CDecipheredBody&) = delete;
     CDecipheredBody& operator=(const CDecipheredBody&) = delete;
 
-    // Hands the segments after the first to a second thread when the body is large enough to gain by it.
+    // Starts the second thread when the body is large enough to gain by it.
     void DecipherAhead() {
-        if (m_nSegments < kThreadMinSegments || m_worker.joinable()) {
+        if (m_nSlotCount == m_nRing || m_pShared) {
             return;
         }
+        auto shared = std::make_shared<Shared>();
+        shared->inSlot.fill(kNone);
+        shared->segments = m_nSegments;
+        shared->ring = m_nRing;
         try {
-            m_worker = std::thread([this] { Work(); });
+            std::thread(Work, shared, this).detach();
+            m_pShared = std::move(shared);
         } catch (const std::system_error&) {
-            // No thread to be had: the parser deciphers each segment itself when it gets there.
+            // No thread to be had: the parser deciphers every segment itself.
         }
     }
 
@@ -257,35 +266,65 @@ public:
         if (next >= m_nSegments || keep > m_nGap) {
             return false;
         }
-        if (m_worker.joinable()) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_ready.wait(lock, [&] { return m_nReady > next; });
+        uint8_t* data = nullptr;
+        if (!m_pShared) {
+            data = Slot(next % m_nRing);
+            Decipher(next, data);
         } else {
-            Decipher(next);
+            std::unique_lock<std::mutex> lock(m_pShared->mutex);
+            const auto inRing = [&] { return m_pShared->inSlot[next % m_nRing] == next; };
+            bool ready = inRing();
+            if (!ready && m_pShared->busy == next) {
+                ready = m_pShared->finished.wait_for(lock, kPatience, inRing);
+            }
+            lock.unlock();
+            if (ready) {
+                data = Slot(next % m_nRing);
+            } else {
+                // Of the parser's own two slots, the one the view is not in.
+                m_nOwn = 1 - m_nOwn;
+                data = Slot(m_nRing + m_nOwn);
+                Decipher(next, data);
+            }
         }
-        uint8_t* data = Data(next);
         std::memcpy(data - keep, m_pView + (keepFrom - m_nBase), keep);
         m_pView = data - keep;
         m_nBase = next * m_nSegment - keep;
         m_nViewLength = keep + SegmentLength(next);
         m_nCurrent = next;
-        if (m_worker.joinable()) {
-            // The slot of the segment just left may now take a later one.
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_nReleased = next;
-            }
-            m_freed.notify_one();
+        if (m_pShared) {
+            // The ring slot of the segment just left may now take a later one.
+            std::lock_guard<std::mutex> lock(m_pShared->mutex);
+            m_pShared->reached = next;
+            m_pShared->freed.notify_one();
         }
         return true;
     }
 
 private:
     static constexpr size_t kDefaultSegment = 64 * 1024;
-    static constexpr size_t kSlotCount = 4;
+    static constexpr size_t kRingSlots = 4;
+    static constexpr size_t kOwnSlots = 2;
     static constexpr size_t kThreadMinSegments = 4;
+    // How long the parser waits for a segment the second thread is at work on (a 64 KiB segment takes
+    // well under a millisecond) before it deciphers the segment itself.
+    static constexpr std::chrono::microseconds kPatience{1000};
+    static constexpr size_t kNone = std::numeric_limits<size_t>::max();
     // Room for the start of the longest record, rounded up to whole blocks.
     static constexpr size_t kGap = (kMaxRecordSize + kBlockSize - 1) / kBlockSize * kBlockSize;
+
+    // What the parser and the second thread share; the thread holds it as long as it runs.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable freed;           // the parser moved on, or reading ended
+        std::condition_variable finished;        // the thread finished a segment
+        std::array<size_t, kRingSlots> inSlot{}; // the segment the thread finished in each ring slot
+        size_t segments = 0;                     // in the body
+        size_t ring = 0;                         // slots in the ring
+        size_t reached = 0;                      // the segment the parser is in
+        size_t busy = kNone;                     // the segment the thread is deciphering into the ring
+        bool stop = false;
+    };
 
     // Whole blocks, and at least enough for the check value to lie in the first segment.
     static size_t SegmentSize() {
@@ -293,37 +332,45 @@ private:
         return std::max<size_t>(3 * kBlockSize, size / kBlockSize * kBlockSize);
     }
     size_t SegmentLength(size_t k) const { return std::min(m_nSegment, m_cipher.size() - k * m_nSegment); }
-    uint8_t* Data(size_t k) const { return m_pSlots.get() + (k % m_nSlots) * m_nSlotSize + m_nGap; }
-    void Decipher(size_t k) {
-        BlowfishDecryptEcbInto(m_key, m_cipher.data() + k * m_nSegment, Data(k),
-                               SegmentLength(k) / kBlockSize);
+    // The data part of a slot, behind its gap.
+    uint8_t* Slot(size_t slot) const { return m_pSlots.get() + slot * m_nSlotSize + m_nGap; }
+    void Decipher(size_t k, uint8_t* data) const {
+        BlowfishDecryptEcbInto(m_key, m_cipher.data() + k * m_nSegment, data, SegmentLength(k) / kBlockSize);
     }
 
-    // The second thread: each segment into its slot as soon as the parser has left the slot's last one.
-    void Work() {
-        for (size_t k = 1; k < m_nSegments; ++k) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_freed.wait(lock, [&] { return m_bStop || k < m_nReleased + m_nSlots; });
-                if (m_bStop) {
-                    return;
-                }
+    // The second thread: deciphers the segments after the one the parser is in, each into its ring slot
+    // once the parser has left the segment the slot held before. It uses `body` only while `busy`.
+    static void Work(std::shared_ptr<Shared> shared, const CDecipheredBody* body) {
+        const size_t segments = shared->segments;
+        const size_t ring = shared->ring;
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        size_t k = 1;
+        for (;;) {
+            shared->freed.wait(lock, [&] {
+                k = std::max(k, shared->reached + 1);
+                return shared->stop || k >= segments || k < shared->reached + ring;
+            });
+            if (shared->stop || k >= segments) {
+                return;
             }
-            Decipher(k);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_nReady = k + 1;
-            }
-            m_ready.notify_one();
+            shared->busy = k;
+            lock.unlock();
+            body->Decipher(k, body->Slot(k % ring));
+            lock.lock();
+            shared->busy = kNone;
+            shared->inSlot[k % ring] = k;
+            ++k;
+            shared->finished.notify_all();
         }
     }
 
     std::span<const uint8_t> m_cipher;
     size_t m_nSegment;  // bytes per segment, whole blocks
     size_t m_nSegments; // segments in the body, at least one
-    size_t m_nSlots;    // slots in the ring
-    size_t m_nGap;      // room in front of each slot's segment for a carried record start
+    size_t m_nRing;     // ring slots
+    size_t m_nGap;      // room in front of each slot's data for a carried record start
     size_t m_nSlotSize;
+    size_t m_nSlotCount; // the ring, then the parser's own two when a second thread may be used
     BlowfishKey m_key;
     std::unique_ptr<uint8_t[]> m_pSlots;
 
@@ -332,15 +379,8 @@ private:
     size_t m_nViewLength = 0;
     size_t m_nBase = 0;    // body offset of the view's first byte
     size_t m_nCurrent = 0; // segment in view
-
-    // Shared with the second thread, under m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_ready; // a segment was deciphered
-    std::condition_variable m_freed; // the parser left a slot, or reading ends
-    size_t m_nReady = 0;             // segments deciphered
-    size_t m_nReleased = 0;          // segments the parser has left
-    bool m_bStop = false;
-    std::thread m_worker;
+    size_t m_nOwn = 0;     // the parser's own slot used last
+    std::shared_ptr<Shared> m_pShared;
 };
 
 void AssignSecret(std::string& target, const std::string& value) {

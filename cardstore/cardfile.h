@@ -45,8 +45,8 @@ bool SaveEncrypted(CCardStore& store, CByteSink& sink, const MessageSink& messag
 bool LoadPlain(CCardStore& store, std::span<const uint8_t> file, const MessageSink& message);
 // Asks for the password once. Cancel fails silently; on success the entry becomes the store's password
 // and m_bEncryptOnSave 1. Only whole 8-byte blocks of the body are deciphered and read. A body over 192 KiB
-// is deciphered on a second thread, a little ahead of the cards being read on the calling one; the
-// thread has ended when this returns.
+// is deciphered on a second thread as well, a little ahead of the cards being read on the calling one;
+// after this returns that thread touches neither the file's bytes nor deciphered ones, and ends by itself.
 bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const PasswordPrompt& prompt,
                    const MessageSink& message);
 // Either reader, chosen by the file's marker.
