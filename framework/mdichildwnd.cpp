@@ -165,7 +165,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(bool bAddToTitle) {
         const std::vector<CFrameWnd*> frames = pDoc->GetFrames();
         if (frames.size() > 1) {
             const auto it = std::find(frames.begin(), frames.end(), this);
-            strTitle += ":" + std::to_string((it - frames.begin()) + 1);
+            strTitle += ':';
+            strTitle += std::to_string((it - frames.begin()) + 1);
         }
     }
     const QString strShown = fw::BytesToQString(strTitle);
