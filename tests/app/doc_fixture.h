@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "res/resources.h"
 #include "tests/app/private_profile.h"
+#include "tests/app/toolbar_probe.h"
 #include "tests/framework/fw_test_app.h"
 #include "ui/childfrm.h"
 #include "ui/mainfrm.h"
@@ -184,13 +185,7 @@ protected:
         return m_pMain->m_wndStatusDialogBar.GetDlgItemText(IDC_SAVE_STATUS_TEXT);
     }
 
-    int EncryptButtonImage() const {
-        int nID = 0;
-        unsigned nStyle = 0;
-        int nImage = -1;
-        m_pMain->m_wndToolBar.GetButtonInfo(3, nID, nStyle, nImage);
-        return nImage;
-    }
+    int EncryptButtonImage() const { return ::EncryptButtonImage(*m_pMain); }
 
     size_t OpenDocumentCount() const {
         return m_pApp->m_pPlainTemplate->GetDocuments().size() +

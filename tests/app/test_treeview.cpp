@@ -1,6 +1,7 @@
 // The category tree: its nodes and their order, the card nodes sorted by text against the arrays' order,
 // what a selection tells the frame and the list, folder icons, activation and the lookups the commands use.
 #include "tests/app/frame_fixture.h"
+#include "tests/app/toolbar_probe.h"
 
 #include <QMdiArea>
 #include <QTreeWidgetItem>
@@ -42,13 +43,7 @@ protected:
         return nImage;
     }
 
-    int EncryptButtonImage() const {
-        int nID = 0;
-        unsigned nStyle = 0;
-        int nImage = -1;
-        m_pMain->m_wndToolBar.GetButtonInfo(3, nID, nStyle, nImage);
-        return nImage;
-    }
+    int EncryptButtonImage() const { return ::EncryptButtonImage(*m_pMain); }
 
     // Opens or closes a node as the user's click on its button does.
     void UserExpand(HTREEITEM hItem, bool bExpand) {
