@@ -404,24 +404,16 @@ bool FitsItsLengthFields(const CCard& card) {
            card.GetNote().size() <= MAX_NOTE_TEXT;
 }
 
-// The body size of ComputeBodySize and whether every text fits its length field, in one walk over the
-// cards; false when the body would not fit 32 bits.
-bool MeasureBody(const CCardStore& store, uint32_t& bodySize, bool& fits) {
-    uint64_t n = kV2CheckSize;
-    fits = true;
-    for (int index : kFileCategoryOrder) {
+// Whether every card's texts fit their length fields, so the streamed body can be written whole.
+bool AllTextsFit(const CCardStore& store) {
+    for (int index = 0; index < CATEGORY_COUNT; ++index) {
         const CCardArray& array = store.GetCategoryArray(index);
         for (int32_t i = 0; i < array.GetCount(); ++i) {
-            const CCard& card = *array.GetCard(i);
-            n += card.GetStoredSize();
-            fits = fits && FitsItsLengthFields(card);
+            if (!FitsItsLengthFields(*array.GetCard(i))) {
+                return false;
+            }
         }
     }
-    const uint64_t size = (n + kBlockSize - 1) / kBlockSize * kBlockSize;
-    if (size > std::numeric_limits<uint32_t>::max()) {
-        return false;
-    }
-    bodySize = static_cast<uint32_t>(size);
     return true;
 }
 
@@ -507,13 +499,13 @@ bool SaveFile(CCardStore& store, CByteSink& sink, const MessageSink& message, bo
     // Every text is checked before the first byte goes out, so a body that cannot be made fails the save
     // with nothing written.
     uint32_t bodySize = 0;
-    bool fits = false;
-    if (!MeasureBody(store, bodySize, fits)) {
+    uint32_t padding = 0;
+    if (!ComputeBodySize(store, bodySize, padding)) {
         Report(message, kMsgBadLayout);
         return false;
     }
     store.m_digest = Sha1OfText(store.m_strPassword);
-    if (!fits) {
+    if (!AllTextsFit(store)) {
         Report(message, kMsgBadLayout);
         return false;
     }
