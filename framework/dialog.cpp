@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QButtonGroup>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextDocument>
 
 namespace {
@@ -117,7 +120,8 @@ std::string ReadBytes(const QWidget* w, const std::string& member) {
 // The window of a CDialog: Escape, the close box and Enter go through the dialog's handlers.
 class CDialogWindow : public QDialog {
 public:
-    CDialogWindow(CDialog* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner) {}
+    CDialogWindow(CDialog* owner, QWidget* parent, bool bChild)
+        : QDialog(parent), m_pOwner(owner), m_bChild(bChild) {}
     // The dialog object lets go of its window; nothing reaches it from here on.
     void Detach() { m_pOwner = nullptr; }
     void ControlClicked(int id) {
@@ -140,8 +144,19 @@ public:
         }
     }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Enter and Escape in a child dialog (a property page) belong to the window around it.
+        if (m_bChild) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
 private:
     CDialog* m_pOwner;
+    bool m_bChild;
 };
 
 // Keeps one edit within a byte limit (see CDialog::SetLimitText).
@@ -229,6 +244,52 @@ void DDX_Check(CDataExchange* pDX, int id, int32_t& member) {
     }
 }
 
+void DDX_Radio(CDataExchange* pDX, int firstId, int32_t& member) {
+    const fw::DialogTemplate* tmpl = pDX->m_pDlgWnd->GetTemplate();
+    if (!tmpl) {
+        return;
+    }
+    // The group's buttons in template order: from the first up to the next control that starts a group.
+    std::vector<QRadioButton*> radios;
+    bool bInGroup = false;
+    for (const fw::DlgControl& c : tmpl->controls) {
+        if (!bInGroup) {
+            bInGroup = c.id == firstId && c.kind == fw::CtlKind::RadioButton;
+        } else if (c.style & fw::WS_GROUP) {
+            break;
+        }
+        if (bInGroup && c.kind == fw::CtlKind::RadioButton) {
+            if (auto* radio = qobject_cast<QRadioButton*>(pDX->m_pDlgWnd->GetDlgItem(c.id))) {
+                radios.push_back(radio);
+            }
+        }
+    }
+    if (radios.empty()) {
+        return;
+    }
+    if (pDX->m_bSaveAndValidate) {
+        member = -1;
+        for (size_t i = 0; i < radios.size(); ++i) {
+            if (radios[i]->isChecked()) {
+                member = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        return;
+    }
+    // An exclusive group keeps one button checked; it lets go only while it is not exclusive.
+    QButtonGroup* group = radios.front()->group();
+    if (group) {
+        group->setExclusive(false);
+    }
+    for (size_t i = 0; i < radios.size(); ++i) {
+        radios[i]->setChecked(member >= 0 && static_cast<size_t>(member) == i);
+    }
+    if (group) {
+        group->setExclusive(true);
+    }
+}
+
 CDialog::CDialog(int templateId, QWidget* parent) : m_nTemplateId(templateId), m_pParent(parent) {}
 
 CDialog::~CDialog() {
@@ -237,18 +298,24 @@ CDialog::~CDialog() {
 
 bool CDialog::CreateWindowAndControls(QWidget* parent, bool bModal) {
     DestroyWindow();
-    m_pTemplate = fw::FindDialogTemplate(m_nTemplateId);
+    m_pTemplate = LoadTemplate();
     if (!m_pTemplate) {
         return false;
     }
     m_bEnded = false;
     m_nResult = fw::IDCANCEL;
-    auto* window = new CDialogWindow(this, parent);
-    window->setModal(bModal);
-    // A caption with a close box only: without CustomizeWindowHint window managers add minimise and
-    // maximise buttons, which a fixed-size dialog has no use for.
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* window = new CDialogWindow(this, parent, m_pTemplate->child);
+    if (m_pTemplate->child) {
+        window->setWindowFlags(Qt::Widget);
+        // At the top left of its parent, as child dialogs always were; a QDialog would centre itself.
+        window->move(0, 0);
+    } else {
+        window->setModal(bModal);
+        // A caption with a close box only: without CustomizeWindowHint window managers add minimise and
+        // maximise buttons, which a fixed-size dialog has no use for.
+        window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    }
     const QFont font = CDialogUnits::DialogFont(m_pTemplate->fontName, m_pTemplate->pointSize);
     window->setFont(font);
     m_units = CDialogUnits::FromFont(font);
@@ -313,6 +380,10 @@ void CDialog::DestroyWindow() {
     m_pWindow = nullptr;
     m_controls.clear();
     m_limits.clear();
+}
+
+const fw::DialogTemplate* CDialog::LoadTemplate() {
+    return fw::FindDialogTemplate(m_nTemplateId);
 }
 
 bool CDialog::OnInitDialog() {
@@ -543,6 +614,36 @@ void CDialog::SetInitialFocus() {
 void CDialog::SetPasswordChar(int id, bool bMasked) {
     if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
         e->setEchoMode(bMasked ? QLineEdit::Password : QLineEdit::Normal);
+    }
+}
+
+int CDialog::IsDlgButtonChecked(int id) const {
+    const auto* button = qobject_cast<const QAbstractButton*>(GetDlgItem(id));
+    if (!button) {
+        return 0;
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(button)) {
+        return box->checkState() == Qt::PartiallyChecked ? 2 : (box->isChecked() ? 1 : 0);
+    }
+    return button->isChecked() ? 1 : 0;
+}
+
+void CDialog::CheckDlgButton(int id, int nCheck) {
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (auto* box = qobject_cast<QCheckBox*>(button)) {
+        if (nCheck == 2) {
+            box->setTristate(true);
+        }
+        box->setCheckState(nCheck == 2 ? Qt::PartiallyChecked : (nCheck == 1 ? Qt::Checked : Qt::Unchecked));
+    } else if (button && button->isCheckable()) {
+        QButtonGroup* group = button->group();
+        if (nCheck != 1 && group && group->exclusive()) {
+            group->setExclusive(false); // lets the last checked button of the group be cleared
+            button->setChecked(false);
+            group->setExclusive(true);
+        } else {
+            button->setChecked(nCheck == 1);
+        }
     }
 }
 

@@ -37,6 +37,9 @@ public:
 void DDX_Text(CDataExchange* pDX, int id, std::string& member);
 // Check boxes: 0 clear, 1 checked, 2 indeterminate.
 void DDX_Check(CDataExchange* pDX, int id, int32_t& member);
+// A group of radio buttons, given by its first: the index of the checked one counted in template (tab)
+// order, -1 when none is checked; a value outside the group clears them all.
+void DDX_Radio(CDataExchange* pDX, int firstId, int32_t& member);
 
 class CDialog {
 public:
@@ -100,12 +103,22 @@ public:
     // Moves the focus to a control; an edit gets its text selected.
     void GotoDlgCtrl(int id);
     void SetPasswordChar(int id, bool bMasked);
+    // Check boxes and radio buttons: 0 clear, 1 checked, 2 indeterminate. Checking a radio button clears
+    // the others of its group.
+    int IsDlgButtonChecked(int id) const;
+    void CheckDlgButton(int id, int nCheck);
     bool IsControlEnabled(int id) const;
     bool IsControlVisible(int id) const; // shown flag of the control itself, window shown or not
 
     // A popup menu owned by this dialog at a screen point, through the modal runner; the chosen command
     // or 0.
     int TrackPopupMenu(const std::vector<fw::PopupMenuItem>& items, int x, int y);
+
+protected:
+    // The template the window is built from; by default the resource set's of the dialog's id. A dialog
+    // that makes its template itself (a property sheet) supplies its own. A child template (a property
+    // page) makes a child window of the parent instead of a dialog window of its own.
+    virtual const fw::DialogTemplate* LoadTemplate();
 
 private:
     friend class CDialogWindow;

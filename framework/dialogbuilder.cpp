@@ -2,8 +2,10 @@
 
 #include "framework/resources.h"
 #include "framework/textcodec.h"
+#include "framework/updownwidget.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,7 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRadioButton>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -117,7 +119,7 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
         break;
     }
     case CtlKind::SpinBox:
-        w = new QSpinBox(parent);
+        w = new CUpDownWidget(parent, c.style);
         break;
     case CtlKind::ComboBox: {
         auto* combo = new QComboBox(parent);
@@ -128,6 +130,16 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
     case CtlKind::ListBox:
         w = new QListWidget(parent);
         break;
+    case CtlKind::RadioButton:
+        w = new QRadioButton(text, parent);
+        break;
+    case CtlKind::Picture: {
+        auto* label = new QLabel(parent);
+        label->setPixmap(LoadBitmapPixmap(c.iconId, rect.size()));
+        label->setAlignment(Qt::AlignCenter);
+        w = label;
+        break;
+    }
     }
     w->setGeometry(rect);
     w->setProperty(kControlIdProperty, c.id);
@@ -194,8 +206,7 @@ void WidenOneLineStatics(const DialogTemplate& tmpl, const CDialogUnits& units,
 
 bool TakesFocus(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QSpinBox*>(w) ||
-           qobject_cast<const QListWidget*>(w);
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QListWidget*>(w);
 }
 
 } // namespace
@@ -216,6 +227,27 @@ std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const Dial
         }
     }
     WidenOneLineStatics(tmpl, units, made);
+    // Radio buttons exclude each other within their group: from a control marked WS_GROUP up to the next
+    // one so marked, whatever other controls lie between them.
+    QButtonGroup* group = nullptr;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const DlgControl& c = tmpl.controls[i];
+        if (c.style & WS_GROUP) {
+            group = nullptr;
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(made[i])) {
+            if (!group) {
+                group = new QButtonGroup(parent);
+                group->setExclusive(true);
+            }
+            radio->setAutoExclusive(false);
+            group->addButton(radio);
+        }
+        // An up-down control takes the control made just before it as its buddy.
+        if (auto* updown = qobject_cast<CUpDownWidget*>(made[i]); updown && i > 0) {
+            updown->SetBuddy(made[i - 1]);
+        }
+    }
     // Group boxes frame the controls drawn over them; they are not their parents.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
         (*it)->lower();

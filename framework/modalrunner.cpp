@@ -8,7 +8,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QStringList>
+#include <algorithm>
 
 namespace fw {
 
@@ -26,6 +29,34 @@ QString FilterText(const std::vector<std::pair<std::string, std::string>>& filte
     }
     return parts.join(QStringLiteral(";;"));
 }
+
+// Lets through folders, and files only when the user may execute them (while that filter is chosen).
+class CExecutableFilesProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetActive(bool bActive) {
+        if (m_bActive != bActive) {
+            m_bActive = bActive;
+            invalidateFilter();
+        }
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!m_bActive) {
+            return true;
+        }
+        const auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!model) {
+            return true;
+        }
+        const QFileInfo info = model->fileInfo(model->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+
+private:
+    bool m_bActive = false;
+};
 
 class CRealRunner : public CModalRunner {
 public:
@@ -45,6 +76,35 @@ public:
         dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         if (!request.filters.empty()) {
             dialog.setNameFilter(FilterText(request.filters));
+            // Names that carry no pattern of their own ("All Files") are shown as they are.
+            const bool bBareNames =
+                std::none_of(request.filters.begin(), request.filters.end(),
+                             [](const auto& f) { return f.first.find('(') != std::string::npos; });
+            if (bBareNames) {
+                dialog.setOption(QFileDialog::HideNameFilterDetails);
+            }
+        }
+        if (!request.okLabel.empty() || request.executableFilter >= 0) {
+            // Qt's own dialog: only it takes a relabelled button and a filter on the files' permissions.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+        }
+        if (!request.okLabel.empty()) {
+            dialog.setLabelText(QFileDialog::Accept, BytesToQString(request.okLabel));
+        }
+        const auto nExecutables = static_cast<size_t>(request.executableFilter);
+        if (request.executableFilter >= 0 && nExecutables < request.filters.size()) {
+            auto* proxy = new CExecutableFilesProxy(&dialog);
+            dialog.setProxyModel(proxy);
+            // The dialog names a filter in full or, with its details hidden, by its bare name.
+            const QStringList fullNames = FilterText(request.filters).split(QStringLiteral(";;"));
+            const QString full = fullNames.value(request.executableFilter);
+            const QString bare = BytesToQString(request.filters[nExecutables].first);
+            auto isExecutables = [full, bare](const QString& f) { return f == full || f == bare; };
+            // The dialog opens on the first filter (what it reports before it is shown is not reliable).
+            dialog.selectNameFilter(fullNames.value(0));
+            proxy->SetActive(request.executableFilter == 0);
+            auto onFilter = [proxy, isExecutables](const QString& f) { proxy->SetActive(isExecutables(f)); };
+            QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, onFilter);
         }
         if (!request.initialPath.empty()) {
             const QFileInfo info(BytesToQString(request.initialPath));

@@ -42,6 +42,8 @@ struct FileDialogRequest {
     std::vector<std::pair<std::string, std::string>> filters;  // ("Not Encrypted File (*.qrf)", "*.qrf")
     std::string defaultExtension;  // ".qrf"; appended to a typed name without one
     QWidget* owner = nullptr;
+    std::string okLabel;           // the accept button's text, when not the dialog's own ("&OK")
+    int executableFilter = -1;     // index of a filter that lists only files the user may execute
 };
 
 struct PopupMenuItem {

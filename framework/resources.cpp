@@ -79,6 +79,10 @@ const IconResource* FindIconResource(int id) {
     return g_pResources ? FindById(g_pResources->icons, id) : nullptr;
 }
 
+const BitmapResource* FindBitmapResource(int id) {
+    return g_pResources ? FindById(g_pResources->bitmaps, id) : nullptr;
+}
+
 std::string LoadResString(int id) {
     const StringResource* s = g_pResources ? FindById(g_pResources->strings, id) : nullptr;
     return s ? s->text : std::string();
@@ -117,6 +121,24 @@ QPixmap LoadIconPixmap(int id, QSize size) {
     }
     cache.emplace(key, pm);
     return pm;
+}
+
+QPixmap LoadBitmapPixmap(int id, QSize size) {
+    const BitmapResource* res = FindBitmapResource(id);
+    if (!res || size.isEmpty()) {
+        return {};
+    }
+    QSvgRenderer renderer(QString::fromStdString(res->path));
+    if (!renderer.isValid()) {
+        return {};
+    }
+    // A picture keeps its proportions inside the box the template gives it, centred.
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
 }
 
 void ClearIconCache() {

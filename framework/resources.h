@@ -9,6 +9,8 @@ namespace fw {
 // A null icon or pixmap when the id has no icon resource or its picture cannot be read.
 QIcon LoadIcon(int id);
 QPixmap LoadIconPixmap(int id, QSize size);
+// A bitmap resource drawn into a picture of the given size; null when the id has none.
+QPixmap LoadBitmapPixmap(int id, QSize size);
 // Forgets the loaded pictures (the resource set changed).
 void ClearIconCache();
 

@@ -17,9 +17,11 @@ enum class CtlKind {
     GroupBox,
     Icon,        // static icon; iconId names it
     IconButton,  // push button showing an icon (set at run time, or iconId)
-    SpinBox,     // up-down control
+    SpinBox,     // up-down control (CSpinButtonCtrl); its buddy is the control before it
     ComboBox,
     ListBox,
+    RadioButton, // auto radio button; its group runs from a WS_GROUP control to the next one
+    Picture,     // static picture; iconId names a bitmap resource
 };
 
 // Control styles that matter here (combine with |).
@@ -37,6 +39,9 @@ enum CtlStyle : uint32_t {
     WS_HIDDEN = 1u << 9,
     WS_TABSTOP = 1u << 10,
     ES_WANTRETURN = 1u << 11,
+    WS_GROUP = 1u << 12,         // starts a group of radio buttons (and ends the one before)
+    UDS_SETBUDDYINT = 1u << 13,  // up-down: writes its position into the buddy as decimal text
+    UDS_ARROWKEYS = 1u << 14,    // up-down: the Up and Down keys in the buddy step it
 };
 
 constexpr int IDC_STATIC = -1;
@@ -47,7 +52,7 @@ struct DlgControl {
     std::string text;  // the template's text, exactly
     int x, y, cx, cy;  // dialog units
     uint32_t style = CS_NONE;
-    int iconId = 0;    // Icon and IconButton
+    int iconId = 0;    // Icon and IconButton; the bitmap of a Picture
 };
 
 struct DialogTemplate {
@@ -100,6 +105,12 @@ struct ToolbarImages {
     std::vector<std::string> paths;
 };
 
+// A picture shown by picture controls (a bitmap of the classic resources, drawn as SVG).
+struct BitmapResource {
+    int id;
+    std::string path;
+};
+
 struct StringResource {
     int id;
     std::string text;
@@ -114,6 +125,7 @@ struct ResourceSet {
     std::vector<ToolbarImages> toolbarImages;
     std::vector<IconResource> icons;
     std::vector<StringResource> strings;
+    std::vector<BitmapResource> bitmaps;
 };
 
 }  // namespace fw
@@ -130,6 +142,7 @@ const AcceleratorTable* FindAcceleratorTable(int id);
 const ToolbarTemplate* FindToolbarTemplate(int id);
 const ToolbarImages* FindToolbarImages(int id);
 const IconResource* FindIconResource(int id);
+const BitmapResource* FindBitmapResource(int id);
 std::string LoadResString(int id);
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "res/resources.h"
 
 #include "framework/modalrunner.h"
+#include "res/prefresources.h"
 #include "res/resource.h"
 
 #include <QtCore/QtGlobal>
@@ -555,6 +556,7 @@ fw::ResourceSet Build() {
     set.toolbarImages = {MainFrameToolbarImages(), {IDB_ENCRYPTED_BUTTON, {":/toolbar/encrypted.svg"}}};
     set.icons = Icons();
     set.strings = Strings();
+    AddPreferenceResources(set);
     return set;
 }
 

@@ -79,6 +79,9 @@ public:
     void OnCopyPassword();
     void OnEditCopy();
 
+    // The Preferences sheet (body and map entry in mainprefs.cpp).
+    void OnPreferences();
+
     // The category names by category index.
     std::array<std::string, CATEGORY_COUNT> m_strCategoryName;
 
@@ -117,6 +120,8 @@ private:
     void RegisterFrameCommands();
     // Defined in maincards.cpp.
     void RegisterCardCommands();
+    // Defined in mainprefs.cpp.
+    void RegisterPreferenceCommands();
     void OnUpdateCard(CCmdUI* pCmdUI);
     void OnUpdateWindow(CCmdUI* pCmdUI);
     void OnUpdateView(CCmdUI* pCmdUI);

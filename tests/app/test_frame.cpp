@@ -66,7 +66,7 @@ const CommandRow kCommandTable[] = {
     {ID_TB_GET_WEB_PAGE, "Get Web Page", "-++++", Handler::Later},
     {ID_LAUNCH_BROWSER, "Launch Browser", "+++++", Handler::Later},
     {ID_ONLINE_DOCUMENTATION, "Read Help", "+++++", Handler::Later},
-    {ID_PREFERENCES, "Preferences", "+++++", Handler::Later},
+    {ID_PREFERENCES, "Preferences", "+++++", Handler::Now},
     {ID_APP_ABOUT, "About", "+++++", Handler::Now},
     {ID_VIEW_TOOLBAR, "Toolbar", "+++++", Handler::Now},
     {ID_VIEW_STATUS_BAR, "Status Bar", "+++++", Handler::Now},

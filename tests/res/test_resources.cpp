@@ -72,6 +72,9 @@ std::vector<std::string> AllPicturePaths() {
     for (const auto& images : Res().toolbarImages) {
         paths.insert(paths.end(), images.paths.begin(), images.paths.end());
     }
+    for (const auto& bitmap : Res().bitmaps) {
+        paths.push_back(bitmap.path);
+    }
     return paths;
 }
 
@@ -185,7 +188,11 @@ TEST_P(DialogTest, IconsShownExist) {
         if (c.kind == fw::CtlKind::Icon) {
             EXPECT_NE(c.iconId, 0) << "icon control " << c.id << " names no icon";
         }
-        if (c.iconId != 0) {
+        if (c.iconId != 0 && c.kind == fw::CtlKind::Picture) {
+            const bool bFound = std::any_of(Res().bitmaps.begin(), Res().bitmaps.end(),
+                                            [&](const auto& bitmap) { return bitmap.id == c.iconId; });
+            EXPECT_TRUE(bFound) << "bitmap " << c.iconId << " is not in the set";
+        } else if (c.iconId != 0) {
             const bool bFound = std::any_of(Res().icons.begin(), Res().icons.end(),
                                             [&](const auto& icon) { return icon.id == c.iconId; });
             EXPECT_TRUE(bFound) << "icon " << c.iconId << " is not in the set";
@@ -215,6 +222,7 @@ TEST(ResourceSet, IdsAreUniqueWithinEachKind) {
         {"toolbar images", IdsOf(Res().toolbarImages)},
         {"icons", IdsOf(Res().icons)},
         {"strings", IdsOf(Res().strings)},
+        {"bitmaps", IdsOf(Res().bitmaps)},
     };
     for (const auto& [kind, ids] : kinds) {
         std::set<int> seen;
