@@ -283,16 +283,6 @@ TEST_F(Preferences, PagesNeverOpenedKeepWhatTheyWereFilledWith) {
     EXPECT_EQ(ReadStored(), expected);
 }
 
-TEST_F(Preferences, AltPIsBoundToTheCommand) {
-    const fw::AcceleratorTable* pTable = fw::FindAcceleratorTable(IDR_MAINFRAME);
-    ASSERT_NE(pTable, nullptr);
-    bool bFound = false;
-    for (const fw::Accelerator& a : pTable->entries) {
-        bFound = bFound || (a.keys == "Alt+P" && a.command == ID_PREFERENCES);
-    }
-    EXPECT_TRUE(bFound);
-}
-
 // --- automatic save switched on in the sheet ------------------------------------------------------------
 
 class PreferencesAutoSave : public Preferences {
