@@ -311,24 +311,28 @@ template <typename Action> void WhenModalAppears(Action action) {
     });
 }
 
-TEST(PropertySheetRealRunnerTest, EnterInAPageConfirmsTheSheet) {
+// Enter and Escape typed in a page belong to the sheet around it: they confirm or cancel the sheet, not
+// the page.
+TEST(PropertySheetRealRunnerTest, EnterAndEscapeInAPageEndTheSheet) {
     fwtest::App();
     fw::SetResourceSet(&Resources());
-    {
+    for (const auto& [key, result] :
+         {std::pair{Qt::Key_Return, fw::IDOK}, std::pair{Qt::Key_Escape, fw::IDCANCEL}}) {
         CTestSheet sheet;
-        WhenModalAppears([](QWidget* w) {
+        WhenModalAppears([key](QWidget* w) {
             auto* tabs = w->findChild<QTabWidget*>();
             ASSERT_NE(tabs, nullptr);
             tabs->setCurrentIndex(1); // a click on the second tab
             auto* edit = tabs->currentWidget()->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IDC_TEXT));
             ASSERT_NE(edit, nullptr);
             edit->setText(QStringLiteral("by hand"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, key);
         });
-        EXPECT_EQ(sheet.DoModal(), fw::IDOK);
-        EXPECT_EQ(sheet.m_second.m_strText, "by hand");
+        EXPECT_EQ(sheet.DoModal(), result);
+        EXPECT_FALSE(sheet.m_second.HasEnded()); // the page itself was never ended
+        EXPECT_EQ(sheet.m_second.m_strText, result == fw::IDOK ? "by hand" : "second");
+        fwtest::ProcessEvents();
     }
-    fwtest::ProcessEvents();
     fw::SetResourceSet(nullptr);
 }
 
