@@ -81,18 +81,18 @@ fw::DialogTemplate StartUpPage() {
 
 fw::DialogTemplate PathsSetPage() {
     struct Row {
-        int radio;
         const char* text;
+        int radio;
         int edit;
     };
     const Row rows[] = {
-        {IDC_EXPLORER, "Explorer:", IDC_PATH_EXPLORER},
-        {IDC_NETSCAPE, "Navigator:", IDC_PATH_NETSCAPE},
-        {IDC_PATH_MAIL_RADIO, "Mail App:", IDC_PATH_MAIL},
-        {IDC_PATH_FTP_RADIO, "FTP App:", IDC_PATH_FTP},
-        {IDC_PATH_NEWS_RADIO, "News Reader:", IDC_PATH_NEWS},
-        {IDC_PATH_HELP_RADIO, "Acrobat Reader:", IDC_PATH_HELP},
-        {IDC_PATH_TELNET_RADIO, "Telnet:", IDC_PATH_TELNET},
+        {"Explorer:", IDC_EXPLORER, IDC_PATH_EXPLORER},
+        {"Navigator:", IDC_NETSCAPE, IDC_PATH_NETSCAPE},
+        {"Mail App:", IDC_PATH_MAIL_RADIO, IDC_PATH_MAIL},
+        {"FTP App:", IDC_PATH_FTP_RADIO, IDC_PATH_FTP},
+        {"News Reader:", IDC_PATH_NEWS_RADIO, IDC_PATH_NEWS},
+        {"Acrobat Reader:", IDC_PATH_HELP_RADIO, IDC_PATH_HELP},
+        {"Telnet:", IDC_PATH_TELNET_RADIO, IDC_PATH_TELNET},
     };
     std::vector<DlgControl> controls = {
         GroupBox("Internet applications paths:", 7, 7, 276, 152),
