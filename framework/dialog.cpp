@@ -1,5 +1,6 @@
 #include "framework/dialog.h"
 
+#include "framework/accessibility.h"
 #include "framework/dialogbuilder.h"
 #include "framework/resources.h"
 #include "framework/textcodec.h"
@@ -542,6 +543,7 @@ void CDialog::SetInitialFocus() {
 
 void CDialog::SetPasswordChar(int id, bool bMasked) {
     if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        fw::InstallSecretTextGuard();
         e->setEchoMode(bMasked ? QLineEdit::Password : QLineEdit::Normal);
     }
 }

@@ -1,5 +1,6 @@
 #include "framework/dialogbuilder.h"
 
+#include "framework/accessibility.h"
 #include "framework/resources.h"
 #include "framework/textcodec.h"
 
@@ -66,8 +67,11 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setMaxLength(INT_MAX); // Qt would cut long texts at 32767 characters
+            if (c.style & ES_PASSWORD) {
+                InstallSecretTextGuard();
+                edit->setEchoMode(QLineEdit::Password); // masked before any text goes in
+            }
             edit->setText(text);
-            edit->setEchoMode((c.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
             edit->setReadOnly(c.style & ES_READONLY);
             ShowReadOnly(edit, c.style & ES_READONLY);
             w = edit;
