@@ -492,6 +492,13 @@ void CDialog::SetButtonIcon(int id, int iconId) {
     }
 }
 
+void CDialog::SetControlName(int id, const std::string& name) {
+    if (QWidget* w = GetDlgItem(id)) {
+        w->setAccessibleName(fw::BytesToQString(name));
+        w->setToolTip(fw::BytesToQString(name));
+    }
+}
+
 void CDialog::EnableControl(int id, bool bEnable) {
     if (QWidget* w = GetDlgItem(id)) {
         w->setEnabled(bEnable);

@@ -202,6 +202,76 @@ bool TakesFocus(const QWidget* w) {
            qobject_cast<const QListWidget*>(w);
 }
 
+bool IsTextLabel(const DlgControl& c, const QWidget* w) {
+    return c.kind == CtlKind::Static && !c.text.empty() && qobject_cast<const QLabel*>(w) != nullptr;
+}
+
+// Where a label may stand to name a control: on its row to its left, or just above it (and over it).
+// Returns the distance in pixels, or -1 when the label stands anywhere else.
+int LabelDistance(const QRect& label, const QRect& control) {
+    const bool sameRow = label.top() <= control.bottom() && control.top() <= label.bottom();
+    if (sameRow && label.left() < control.left()) {
+        return std::max(0, control.left() - label.right());
+    }
+    const bool over = label.left() <= control.right() && control.left() <= label.right();
+    if (over && label.top() < control.top() && label.bottom() <= control.top() + control.height() / 2) {
+        return std::max(0, control.top() - label.bottom());
+    }
+    return -1;
+}
+
+// Screen readers name a control from its label. The classic dialog manager took the static just before
+// the control in the template; templates whose labels come after their edits are read by place: the
+// nearest label on the control's row to its left or just above it. A value shown in a static (a count)
+// is tied to the label on its left. An input nothing labels is named by the dialog's caption. Labels
+// with a mnemonic already have their buddy.
+void TieLabels(const DialogTemplate& tmpl, const std::vector<QWidget*>& made) {
+    std::vector<bool> labelled(made.size(), false);
+    for (QWidget* w : made) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+            for (size_t i = 0; i < made.size(); ++i) {
+                labelled[i] = labelled[i] || made[i] == label->buddy();
+            }
+        }
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        const DlgControl& c = tmpl.controls[i];
+        const bool input = TakesFocus(made[i]);
+        const bool value = (c.kind == CtlKind::Static || c.kind == CtlKind::Icon) && c.id != IDC_STATIC;
+        if (labelled[i] || !(input || value)) {
+            continue;
+        }
+        const QRect r = made[i]->geometry();
+        QLabel* best = nullptr;
+        int bestDistance = INT_MAX;
+        for (size_t j = 0; j < made.size(); ++j) {
+            if (j == i || !IsTextLabel(tmpl.controls[j], made[j]) || tmpl.controls[j].id != IDC_STATIC ||
+                static_cast<QLabel*>(made[j])->buddy() != nullptr) {
+                continue;
+            }
+            const QRect l = made[j]->geometry();
+            int distance = LabelDistance(l, r);
+            if (distance < 0 || (value && !(l.top() <= r.bottom() && r.top() <= l.bottom()))) {
+                continue;
+            }
+            if (j + 1 == i && input) {
+                distance = -1; // the classic rule wins wherever it applies
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = qobject_cast<QLabel*>(made[j]);
+            }
+        }
+        if (best != nullptr && c.kind == CtlKind::Icon) {
+            made[i]->setAccessibleName(best->text()); // a picture has no text for the label to go with
+        } else if (best != nullptr) {
+            best->setBuddy(made[i]);
+        } else if (input && !tmpl.caption.empty()) {
+            made[i]->setAccessibleName(BytesToQString(tmpl.caption).trimmed());
+        }
+    }
+}
+
 } // namespace
 
 std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const DialogTemplate& tmpl,
@@ -237,6 +307,7 @@ std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const Dial
             }
         }
     }
+    TieLabels(tmpl, made);
     return byId;
 }
 
