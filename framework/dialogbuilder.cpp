@@ -245,7 +245,7 @@ void TieLabels(const DialogTemplate& tmpl, const std::vector<QWidget*>& made) {
         QLabel* best = nullptr;
         int bestDistance = INT_MAX;
         for (size_t j = 0; j < made.size(); ++j) {
-            if (j == i || !IsTextLabel(tmpl.controls[j], made[j]) || tmpl.controls[j].id != IDC_STATIC ||
+            if (j == i || !IsTextLabel(tmpl.controls[j], made[j]) ||
                 static_cast<QLabel*>(made[j])->buddy() != nullptr) {
                 continue;
             }

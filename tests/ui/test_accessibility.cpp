@@ -7,6 +7,7 @@
 #include "cardstore/fileencryptiondlg.h"
 #include "framework/accessibility.h"
 #include "framework/clipboard.h"
+#include "framework/popupmenu.h"
 #include "ui/carddlg.h"
 #include "ui/editurldlg.h"
 #include "ui/findcarddlg.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -159,6 +161,24 @@ TEST_F(AccessibilityTest, NoSecretLeavesThroughAnyPasswordEdit) {
     EXPECT_EQ(Leaks({strStored, strTyped, strStored.substr(4, 3), strTyped.substr(3, 3)}), std::vector<std::string>{});
 }
 
+// The popup that shows a secret on request puts it under the focus, where a screen reader reads it; the
+// item does nothing when chosen.
+TEST_F(AccessibilityTest, RevealPopupPutsTheSecretUnderTheFocus) {
+    m_pMain->show();
+    std::string strActive;
+    QTimer::singleShot(100, [&strActive] {
+        if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            strActive = pMenu->activeAction() ? pMenu->activeAction()->text().toStdString() : "<none>";
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        }
+    });
+    fw::PopupMenuRequest request;
+    request.items = {{"a&b secret", 7, true}};
+    request.owner = m_pMain;
+    EXPECT_EQ(fw::ShowPopupMenu(request), 0);
+    EXPECT_EQ(strActive, "a&&b secret");
+}
+
 // ---- Names ---------------------------------------------------------------------------------------------
 
 bool IsInteractive(QAccessible::Role role) {
@@ -260,6 +280,24 @@ TEST_P(DialogNamesTest, EveryControlHasAName) {
     ASSERT_TRUE(bRan);
     EXPECT_GT(result.nInteractive, 0);
     EXPECT_EQ(result.unnamed, std::vector<std::string>{});
+}
+
+// The card dialog's labels come after its edits in the template and change with the category: each edit
+// is read with the label beside it as it is now.
+TEST_F(NamesTest, CardDialogEditsTakeTheLabelsBesideThem) {
+    AddCards({{"Bank Accounts", "bank", "secret"}});
+    SelectCard("Bank Accounts", 0);
+    std::vector<std::string> names;
+    m_runner.m_dialogHandlers.push_back([&](CDialog& dlg) {
+        for (const int nID : {IDC_FIELD1, IDC_FIELD2, IDC_FIELD3, IDC_FIELD4, IDC_NOTE}) {
+            names.push_back(
+                QAccessible::queryAccessibleInterface(dlg.GetDlgItem(nID))->text(QAccessible::Name).toStdString());
+        }
+        return fw::IDCANCEL;
+    });
+    ASSERT_TRUE(Send(ID_CARD_EDIT));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bank:", "Branch Number:", "Account Holder:", "Account Number:",
+                                               "Note:"}));
 }
 
 template <typename Dlg>
