@@ -49,21 +49,24 @@ void Guard(QAccessibleEvent* pEvent) {
     switch (pEvent->type()) {
     case QAccessible::TextInserted: {
         const auto* pText = static_cast<const QAccessibleTextInsertEvent*>(pEvent);
-        QAccessibleTextInsertEvent masked(pObject, pText->changePosition(), Masked(pEdit, pText->textInserted()));
+        QAccessibleTextInsertEvent masked(pObject, pText->changePosition(),
+                                          Masked(pEdit, pText->textInserted()));
         masked.setCursorPosition(pText->cursorPosition());
         HandOn(&masked);
         return;
     }
     case QAccessible::TextRemoved: {
         const auto* pText = static_cast<const QAccessibleTextRemoveEvent*>(pEvent);
-        QAccessibleTextRemoveEvent masked(pObject, pText->changePosition(), Masked(pEdit, pText->textRemoved()));
+        QAccessibleTextRemoveEvent masked(pObject, pText->changePosition(),
+                                          Masked(pEdit, pText->textRemoved()));
         masked.setCursorPosition(pText->cursorPosition());
         HandOn(&masked);
         return;
     }
     case QAccessible::TextUpdated: {
         const auto* pText = static_cast<const QAccessibleTextUpdateEvent*>(pEvent);
-        QAccessibleTextUpdateEvent masked(pObject, pText->changePosition(), Masked(pEdit, pText->textRemoved()),
+        QAccessibleTextUpdateEvent masked(pObject, pText->changePosition(),
+                                          Masked(pEdit, pText->textRemoved()),
                                           Masked(pEdit, pText->textInserted()));
         masked.setCursorPosition(pText->cursorPosition());
         HandOn(&masked);

@@ -13,4 +13,4 @@ namespace fw {
 // changes nothing.
 void InstallSecretTextGuard();
 
-}  // namespace fw
+} // namespace fw

@@ -450,9 +450,9 @@ void CFrameWnd::HookActionToCommand(QAction* pAction, int nID) {
 namespace {
 void SetMenuItemText(QAction* pAction, const QString& strText) {
     const qsizetype nTab = strText.indexOf(QLatin1Char('\t'));
-    const QKeySequence keys = nTab < 0 ? QKeySequence()
-                                       : QKeySequence::fromString(strText.mid(nTab + 1).trimmed(),
-                                                                  QKeySequence::PortableText);
+    const QKeySequence keys =
+        nTab < 0 ? QKeySequence()
+                 : QKeySequence::fromString(strText.mid(nTab + 1).trimmed(), QKeySequence::PortableText);
     if (keys.count() != 1) {
         pAction->setText(strText);
         return;

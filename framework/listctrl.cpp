@@ -204,7 +204,8 @@ void CListCtrl::keyPressEvent(QKeyEvent* pEvent) {
     std::function<void(int)>* pNotify = nullptr;
     if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && mods == Qt::NoModifier) {
         pNotify = &m_onDblClk;
-    } else if ((nKey == Qt::Key_Menu && mods == Qt::NoModifier) || (nKey == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+    } else if ((nKey == Qt::Key_Menu && mods == Qt::NoModifier) ||
+               (nKey == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
         pNotify = &m_onRClick;
     }
     if (pNotify == nullptr || !*pNotify) {

@@ -18,8 +18,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <QtGui/private/qguiapplication_p.h>
+#include <functional>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
@@ -85,7 +85,8 @@ protected:
     // Qt reports to assistive technology only while the platform says one listens (the offscreen
     // platform never does by itself).
     static void SetListening(bool bListening) {
-        if (QPlatformAccessibility* pAccessibility = QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+        if (QPlatformAccessibility* pAccessibility =
+                QGuiApplicationPrivate::platformIntegration()->accessibility()) {
             pAccessibility->setActive(bListening);
         }
     }
@@ -131,7 +132,8 @@ TEST_F(AccessibilityTest, NoSecretLeavesThroughAnyPasswordEdit) {
     SelectCard("WWW Pages", 0);
     StartRecording();
 
-    m_runner.m_dialogHandlers.push_back([&](CDialog& dlg) { return TypeKeys(dlg, IDC_FIELD4, strTyped.c_str()); });
+    m_runner.m_dialogHandlers.push_back(
+        [&](CDialog& dlg) { return TypeKeys(dlg, IDC_FIELD4, strTyped.c_str()); });
     ASSERT_TRUE(Send(ID_CARD_EDIT));
     EXPECT_EQ(m_runner.m_dialogCaptions, std::vector<std::string>{"Edit Card"});
     const int nCardDialogEvents = BusRecorder::TextEventsOfSecretEdits();
@@ -158,7 +160,8 @@ TEST_F(AccessibilityTest, NoSecretLeavesThroughAnyPasswordEdit) {
     }
     EXPECT_GT(BusRecorder::TextEventsOfSecretEdits(), nCardDialogEvents);
     // Whole and in part: three typed characters in a row would be a leak as well.
-    EXPECT_EQ(Leaks({strStored, strTyped, strStored.substr(4, 3), strTyped.substr(3, 3)}), std::vector<std::string>{});
+    EXPECT_EQ(Leaks({strStored, strTyped, strStored.substr(4, 3), strTyped.substr(3, 3)}),
+              std::vector<std::string>{});
 }
 
 // The popup that shows a secret on request puts it under the focus, where a screen reader reads it; the
@@ -219,8 +222,8 @@ void Walk(QAccessibleInterface* pIface, const std::string& path, WalkResult& res
     const QAccessible::Role role = pIface->role();
     const QString name = pIface->text(QAccessible::Name);
     const QObject* pObject = pIface->object();
-    const std::string here = path + "/" + (pObject ? pObject->metaObject()->className() : "item") + ":" +
-                             name.toStdString();
+    const std::string here =
+        path + "/" + (pObject ? pObject->metaObject()->className() : "item") + ":" + name.toStdString();
     const bool decorative = role == QAccessible::Graphic && pIface->object() != nullptr &&
                             pIface->object()->objectName().isEmpty();
     if (IsInteractive(role) && !decorative) {
@@ -290,33 +293,31 @@ TEST_F(NamesTest, CardDialogEditsTakeTheLabelsBesideThem) {
     std::vector<std::string> names;
     m_runner.m_dialogHandlers.push_back([&](CDialog& dlg) {
         for (const int nID : {IDC_FIELD1, IDC_FIELD2, IDC_FIELD3, IDC_FIELD4, IDC_NOTE}) {
-            names.push_back(
-                QAccessible::queryAccessibleInterface(dlg.GetDlgItem(nID))->text(QAccessible::Name).toStdString());
+            names.push_back(QAccessible::queryAccessibleInterface(dlg.GetDlgItem(nID))
+                                ->text(QAccessible::Name)
+                                .toStdString());
         }
         return fw::IDCANCEL;
     });
     ASSERT_TRUE(Send(ID_CARD_EDIT));
-    EXPECT_EQ(names, (std::vector<std::string>{"Bank:", "Branch Number:", "Account Holder:", "Account Number:",
-                                               "Note:"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Bank:", "Branch Number:", "Account Holder:", "Account Number:", "Note:"}));
 }
 
-template <typename Dlg>
-void RunDialog(CMainFrame* /*pMain*/) {
+template <typename Dlg> void RunDialog(CMainFrame* /*pMain*/) {
     Dlg dlg;
     dlg.DoModal();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogNamesTest,
-    ::testing::Values(
-        DialogCase{"EditCard", [](CMainFrame* pMain) { pMain->SendCommand(ID_CARD_EDIT); }},
-        DialogCase{"AddCard", [](CMainFrame* pMain) { pMain->SendCommand(ID_CARD_NEW); }},
-        DialogCase{"DecryptPassword", RunDialog<CDecryptPasswordDlg>},
-        DialogCase{"FileEncryption", RunDialog<CFileEncryptionDlg>},
-        DialogCase{"AboutKeys", [](CMainFrame*) { CDialog(IDD_ABOUT_KEYS).DoModal(); }},
-        DialogCase{"About", RunDialog<CAboutDlg>},
-        DialogCase{"EditUrl", RunDialog<CEditUrlDlg>},
-        DialogCase{"Note", RunDialog<CNoteDlg>}),
+    ::testing::Values(DialogCase{"EditCard", [](CMainFrame* pMain) { pMain->SendCommand(ID_CARD_EDIT); }},
+                      DialogCase{"AddCard", [](CMainFrame* pMain) { pMain->SendCommand(ID_CARD_NEW); }},
+                      DialogCase{"DecryptPassword", RunDialog<CDecryptPasswordDlg>},
+                      DialogCase{"FileEncryption", RunDialog<CFileEncryptionDlg>},
+                      DialogCase{"AboutKeys", [](CMainFrame*) { CDialog(IDD_ABOUT_KEYS).DoModal(); }},
+                      DialogCase{"About", RunDialog<CAboutDlg>},
+                      DialogCase{"EditUrl", RunDialog<CEditUrlDlg>}, DialogCase{"Note", RunDialog<CNoteDlg>}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NamesTest, FindDialogAndStatusBar) {
@@ -415,13 +416,22 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ListKeyTest,
     ::testing::Values(
         ListKeyCase{"ReturnOnAFieldEditsTheCard", 0, Qt::Key_Return, Qt::NoModifier, {"Edit Card"}, 0},
-        ListKeyCase{"EnterOnTheNoteEditsIt", CQuorrelListView::ROW_NOTE, Qt::Key_Enter, Qt::KeypadModifier,
-                    {"Note "}, 0},
-        ListKeyCase{"ReturnTogglesAnAttribute", CQuorrelListView::ROW_AUTO_ACCESS, Qt::Key_Return,
-                    Qt::NoModifier, {}, 0},
-        ListKeyCase{"MenuKeyShowsTheSecret", CQuorrelListView::ROW_SECRET, Qt::Key_Menu, Qt::NoModifier, {}, 1},
-        ListKeyCase{"ShiftF10ShowsTheSecret", CQuorrelListView::ROW_SECRET, Qt::Key_F10, Qt::ShiftModifier, {},
-                    1},
+        ListKeyCase{"EnterOnTheNoteEditsIt",
+                    CQuorrelListView::ROW_NOTE,
+                    Qt::Key_Enter,
+                    Qt::KeypadModifier,
+                    {"Note "},
+                    0},
+        ListKeyCase{"ReturnTogglesAnAttribute",
+                    CQuorrelListView::ROW_AUTO_ACCESS,
+                    Qt::Key_Return,
+                    Qt::NoModifier,
+                    {},
+                    0},
+        ListKeyCase{
+            "MenuKeyShowsTheSecret", CQuorrelListView::ROW_SECRET, Qt::Key_Menu, Qt::NoModifier, {}, 1},
+        ListKeyCase{
+            "ShiftF10ShowsTheSecret", CQuorrelListView::ROW_SECRET, Qt::Key_F10, Qt::ShiftModifier, {}, 1},
         ListKeyCase{"MenuKeyElsewhereShowsNothing", 0, Qt::Key_Menu, Qt::NoModifier, {}, 0}),
     [](const ::testing::TestParamInfo<ListKeyCase>& info) { return std::string(info.param.name); });
 
@@ -429,9 +439,11 @@ TEST_F(KeyboardTest, TabGoesRoundTheTwoPanes) {
     AddCards({{"WWW Pages", "bank", "s3cr3t"}});
     SelectCard("WWW Pages", 0);
     ShowAndFocus(TreeControl());
-    for (const auto& [key, mods] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-             {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier},
-             {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+    for (const auto& [key, mods] :
+         std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Tab, Qt::NoModifier},
+                                                                {Qt::Key_Tab, Qt::NoModifier},
+                                                                {Qt::Key_Backtab, Qt::ShiftModifier},
+                                                                {Qt::Key_Backtab, Qt::ShiftModifier}}) {
         const bool bWasTree = QApplication::focusWidget() == TreeControl();
         Press(key, mods);
         QWidget* pExpected = bWasTree ? static_cast<QWidget*>(&Rows()) : TreeControl();
@@ -440,5 +452,5 @@ TEST_F(KeyboardTest, TabGoesRoundTheTwoPanes) {
     }
 }
 
-}  // namespace
-}  // namespace cardstest
+} // namespace
+} // namespace cardstest
