@@ -17,6 +17,7 @@ bool CDecryptPasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetPasswordChar(IDC_DECRYPT_PASSWORD, true);
     SetButtonIcon(IDC_REVEAL_PASSWORD, IDI_REVEAL);
+    SetControlName(IDC_REVEAL_PASSWORD, "Show Password");
     SetWindowText(m_strCaption);
     return true;
 }

@@ -26,6 +26,7 @@ bool CFileEncryptionDlg::OnInitDialog() {
     SetPasswordChar(IDC_KEY_CONFIRM, true);
     ApplyLayout(m_bEncryptOnSave == 1);
     SetButtonIcon(IDC_REVEAL_KEY, IDI_REVEAL);
+    SetControlName(IDC_REVEAL_KEY, "Show Password");
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/dialog.h"
 
+#include "framework/accessibility.h"
 #include "framework/dialogbuilder.h"
 #include "framework/resources.h"
 #include "framework/textcodec.h"
@@ -562,6 +563,13 @@ void CDialog::SetButtonIcon(int id, int iconId) {
     }
 }
 
+void CDialog::SetControlName(int id, const std::string& name) {
+    if (QWidget* w = GetDlgItem(id)) {
+        w->setAccessibleName(fw::BytesToQString(name));
+        w->setToolTip(fw::BytesToQString(name));
+    }
+}
+
 void CDialog::EnableControl(int id, bool bEnable) {
     if (QWidget* w = GetDlgItem(id)) {
         w->setEnabled(bEnable);
@@ -613,6 +621,7 @@ void CDialog::SetInitialFocus() {
 
 void CDialog::SetPasswordChar(int id, bool bMasked) {
     if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id))) {
+        fw::InstallSecretTextGuard();
         e->setEchoMode(bMasked ? QLineEdit::Password : QLineEdit::Normal);
     }
 }

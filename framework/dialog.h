@@ -97,6 +97,8 @@ public:
     QRect GetControlScreenRect(int id) const;
 
     void SetButtonIcon(int id, int iconId);
+    // What a screen reader says for a control that shows no text (an icon button); its tool tip too.
+    void SetControlName(int id, const std::string& name);
     void EnableControl(int id, bool bEnable);
     void ShowControl(int id, bool bShow);
     void SetReadOnly(int id, bool bReadOnly);

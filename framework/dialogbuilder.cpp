@@ -1,5 +1,6 @@
 #include "framework/dialogbuilder.h"
 
+#include "framework/accessibility.h"
 #include "framework/resources.h"
 #include "framework/textcodec.h"
 #include "framework/updownwidget.h"
@@ -68,8 +69,11 @@ QWidget* MakeControl(QWidget* parent, const DlgControl& c, const QRect& rect) {
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setMaxLength(INT_MAX); // Qt would cut long texts at 32767 characters
+            if (c.style & ES_PASSWORD) {
+                InstallSecretTextGuard();
+                edit->setEchoMode(QLineEdit::Password); // masked before any text goes in
+            }
             edit->setText(text);
-            edit->setEchoMode((c.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
             edit->setReadOnly(c.style & ES_READONLY);
             ShowReadOnly(edit, c.style & ES_READONLY);
             w = edit;
@@ -209,6 +213,76 @@ bool TakesFocus(const QWidget* w) {
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QListWidget*>(w);
 }
 
+bool IsTextLabel(const DlgControl& c, const QWidget* w) {
+    return c.kind == CtlKind::Static && !c.text.empty() && qobject_cast<const QLabel*>(w) != nullptr;
+}
+
+// Where a label may stand to name a control: on its row to its left, or just above it (and over it).
+// Returns the distance in pixels, or -1 when the label stands anywhere else.
+int LabelDistance(const QRect& label, const QRect& control) {
+    const bool sameRow = label.top() <= control.bottom() && control.top() <= label.bottom();
+    if (sameRow && label.left() < control.left()) {
+        return std::max(0, control.left() - label.right());
+    }
+    const bool over = label.left() <= control.right() && control.left() <= label.right();
+    if (over && label.top() < control.top() && label.bottom() <= control.top() + control.height() / 2) {
+        return std::max(0, control.top() - label.bottom());
+    }
+    return -1;
+}
+
+// Screen readers name a control from its label. The classic dialog manager took the static just before
+// the control in the template; templates whose labels come after their edits are read by place: the
+// nearest label on the control's row to its left or just above it. A value shown in a static (a count)
+// is tied to the label on its left. An input nothing labels is named by the dialog's caption. Labels
+// with a mnemonic already have their buddy.
+void TieLabels(const DialogTemplate& tmpl, const std::vector<QWidget*>& made) {
+    std::vector<bool> labelled(made.size(), false);
+    for (QWidget* w : made) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+            for (size_t i = 0; i < made.size(); ++i) {
+                labelled[i] = labelled[i] || made[i] == label->buddy();
+            }
+        }
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        const DlgControl& c = tmpl.controls[i];
+        const bool input = TakesFocus(made[i]);
+        const bool value = (c.kind == CtlKind::Static || c.kind == CtlKind::Icon) && c.id != IDC_STATIC;
+        if (labelled[i] || !(input || value)) {
+            continue;
+        }
+        const QRect r = made[i]->geometry();
+        QLabel* best = nullptr;
+        int bestDistance = INT_MAX;
+        for (size_t j = 0; j < made.size(); ++j) {
+            if (j == i || !IsTextLabel(tmpl.controls[j], made[j]) ||
+                static_cast<QLabel*>(made[j])->buddy() != nullptr) {
+                continue;
+            }
+            const QRect l = made[j]->geometry();
+            int distance = LabelDistance(l, r);
+            if (distance < 0 || (value && !(l.top() <= r.bottom() && r.top() <= l.bottom()))) {
+                continue;
+            }
+            if (j + 1 == i && input) {
+                distance = -1; // the classic rule wins wherever it applies
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = qobject_cast<QLabel*>(made[j]);
+            }
+        }
+        if (best != nullptr && c.kind == CtlKind::Icon) {
+            made[i]->setAccessibleName(best->text()); // a picture has no text for the label to go with
+        } else if (best != nullptr) {
+            best->setBuddy(made[i]);
+        } else if (input && !tmpl.caption.empty()) {
+            made[i]->setAccessibleName(BytesToQString(tmpl.caption).trimmed());
+        }
+    }
+}
+
 } // namespace
 
 std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const DialogTemplate& tmpl,
@@ -265,6 +339,7 @@ std::map<int, QPointer<QWidget>> BuildDialogControls(QWidget* parent, const Dial
             }
         }
     }
+    TieLabels(tmpl, made);
     return byId;
 }
 

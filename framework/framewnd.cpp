@@ -444,6 +444,25 @@ void CFrameWnd::HookActionToCommand(QAction* pAction, int nID) {
     connect(pAction, &QAction::triggered, this, [this, nID] { SendCommand(nID); });
 }
 
+// Screen readers take an item's whole text as its name, so the key label after the tab would be read as
+// part of it. The label becomes the item's shortcut instead, which the menu shows in the same place; it
+// acts only while its own menu has the focus, so the frame's accelerators stay the only keys elsewhere.
+namespace {
+void SetMenuItemText(QAction* pAction, const QString& strText) {
+    const qsizetype nTab = strText.indexOf(QLatin1Char('\t'));
+    const QKeySequence keys =
+        nTab < 0 ? QKeySequence()
+                 : QKeySequence::fromString(strText.mid(nTab + 1).trimmed(), QKeySequence::PortableText);
+    if (keys.count() != 1) {
+        pAction->setText(strText);
+        return;
+    }
+    pAction->setText(strText.left(nTab));
+    pAction->setShortcut(keys);
+    pAction->setShortcutContext(Qt::WidgetShortcut);
+}
+} // namespace
+
 QMenu* CFrameWnd::BuildPopup(const fw::MenuItem& item) {
     auto* pMenu = new QMenu(fw::BytesToQString(item.text), this);
     connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] { OnMenuAboutToShow(pMenu); });
@@ -457,7 +476,8 @@ QMenu* CFrameWnd::BuildPopup(const fw::MenuItem& item) {
             pMenu->addMenu(BuildPopup(child));
             break;
         case fw::MenuItem::Command: {
-            auto* pAction = new QAction(fw::BytesToQString(child.text), pMenu);
+            auto* pAction = new QAction(pMenu);
+            SetMenuItemText(pAction, fw::BytesToQString(child.text));
             HookActionToCommand(pAction, child.id);
             pAction->setEnabled(!child.inactive && child.id != 0);
             if (child.id == ID_FILE_MRU_FILE1) {

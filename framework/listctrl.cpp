@@ -3,6 +3,7 @@
 #include "framework/textcodec.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -195,4 +196,23 @@ void CListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
         QTreeWidgetItem* pItem = itemAt(pEvent->position().toPoint());
         m_onDblClk(pItem ? indexOfTopLevelItem(pItem) : -1);
     }
+}
+
+void CListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+    const int nKey = pEvent->key();
+    const auto mods = pEvent->modifiers() & ~Qt::KeypadModifier;
+    std::function<void(int)>* pNotify = nullptr;
+    if ((nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        pNotify = &m_onDblClk;
+    } else if ((nKey == Qt::Key_Menu && mods == Qt::NoModifier) ||
+               (nKey == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        pNotify = &m_onRClick;
+    }
+    if (pNotify == nullptr || !*pNotify) {
+        QTreeWidget::keyPressEvent(pEvent);
+        return;
+    }
+    pEvent->accept();
+    QTreeWidgetItem* pItem = currentItem();
+    (*pNotify)(pItem != nullptr && pItem->isSelected() ? indexOfTopLevelItem(pItem) : -1);
 }

@@ -52,6 +52,9 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    // Return does what a double click on the current row does; the Menu key and Shift+F10 what a right
+    // click on it does.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     QColor m_textColor;

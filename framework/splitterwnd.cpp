@@ -4,9 +4,11 @@
 #include "framework/framewnd.h"
 #include "framework/view.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CSplitterWnd::CSplitterWnd(QWidget* pParent) : QWidget(pParent) {}
 
@@ -170,4 +172,16 @@ void CSplitterWnd::resizeEvent(QResizeEvent* pEvent) {
     if (!m_bSizesApplied && pEvent->size().width() > 1) {
         ApplyInitialSizes();
     }
+}
+
+bool CSplitterWnd::focusNextPrevChild(bool bNext) {
+    const QWidget* pFocus = QApplication::focusWidget();
+    const bool bInPane = std::any_of(m_panes.begin(), m_panes.end(), [pFocus](const QWidget* pPane) {
+        return pPane != nullptr && pFocus != nullptr && (pPane == pFocus || pPane->isAncestorOf(pFocus));
+    });
+    if (GetPaneCount() > 1 && bInPane) {
+        ActivateNext(!bNext);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(bNext);
 }

@@ -37,6 +37,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    // Tab and Shift+Tab in a pane go round the panes as F6 does, never out to the window's frame.
+    bool focusNextPrevChild(bool bNext) override;
 
 private:
     int PaneIndexOf(const QWidget* pWidget) const;

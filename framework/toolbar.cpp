@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QToolButton>
 #include <map>
 
 namespace {
@@ -24,7 +25,12 @@ std::map<std::pair<std::string, int>, QIcon>& ImageCache() {
 
 }  // namespace
 
-CToolBar::CToolBar(QWidget* pParent) : QToolBar(pParent) {}
+CToolBar::CToolBar(QWidget* pParent) : QToolBar(pParent) {
+    // The button Qt adds when the window is too narrow for every button opens a menu of the rest.
+    if (auto* pMore = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        pMore->setAccessibleName(QStringLiteral("More Buttons"));
+    }
+}
 
 CToolBar::~CToolBar() = default;
 
@@ -138,6 +144,11 @@ void CToolBar::SetupButton(Item& item) {
     pAction->setToolTip(fw::BytesToQString(fw::TipPart(strResource)));
     pAction->setStatusTip(fw::BytesToQString(fw::PromptPart(strResource)));
     pAction->setCheckable((item.nStyle & TBBS_CHECKBOX) != 0);
+    // The button shows a picture only: screen readers say its tool tip.
+    if (QWidget* pButton = widgetForAction(pAction)) {
+        QString strName = pAction->toolTip().trimmed();
+        pButton->setAccessibleName(strName.isEmpty() ? pAction->statusTip().trimmed() : strName);
+    }
 }
 
 void CToolBar::Rebuild() {
@@ -160,8 +171,8 @@ void CToolBar::Rebuild() {
                 m_pFrame->SendCommand(nID);
             }
         });
-        SetupButton(item);
         addAction(pAction);
+        SetupButton(item);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "framework/winapp.h"
 
+#include "framework/accessibility.h"
 #include "framework/afxres.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
@@ -24,6 +25,8 @@ CFrameWnd* AfxGetMainWnd() { return g_pApp != nullptr ? g_pApp->m_pMainWnd : nul
 
 CWinApp::CWinApp(const std::string& strAppName) : m_strAppName(strAppName) {
     g_pApp = this;
+    // Before any window exists, so no password edit ever reports its text in clear.
+    fw::InstallSecretTextGuard();
     OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4,
                    [this](int nID) { OnOpenRecentFile(nID - ID_FILE_MRU_FILE1); });

@@ -45,6 +45,8 @@ bool CCardDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetButtonIcon(IDC_REVEAL_PASSWORD, IDI_REVEAL);
     SetButtonIcon(IDC_EDIT_URL, IDI_EDIT_URL);
+    SetControlName(IDC_REVEAL_PASSWORD, "Show Password");
+    SetControlName(IDC_EDIT_URL, "Edit URL");
     // What is typed must fit the card file's fields, so no save can fail for length.
     for (const int id : {IDC_FIELD1, IDC_FIELD2, IDC_FIELD3, IDC_FIELD4}) {
         SetLimitText(id, MAX_SHORT_TEXT);

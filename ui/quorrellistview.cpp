@@ -47,6 +47,7 @@ CQuorrelDoc* CQuorrelListView::GetDocument() const { return dynamic_cast<CQuorre
 
 void CQuorrelListView::OnInitialUpdate() {
     CListCtrl& list = GetListCtrl();
+    list.setAccessibleName(QStringLiteral("Selected Card")); // what screen readers call it
     if (list.GetColumnCount() == 0) {
         list.InsertColumn(0, "Field", LVCFMT_LEFT, 100);
         list.InsertColumn(1, "Data", LVCFMT_LEFT, 400);

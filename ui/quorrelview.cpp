@@ -69,6 +69,7 @@ void CQuorrelView::InsertCategoryItems() {
 }
 
 void CQuorrelView::OnInitialUpdate() {
+    GetTreeCtrl().setAccessibleName(QStringLiteral("Categories")); // what screen readers call it
     m_pOwnFrame = GetParentFrame();
     InsertCategoryItems();
     // The first selection has no previous node: the selection handler leaves it alone.

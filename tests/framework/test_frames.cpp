@@ -30,7 +30,12 @@ std::vector<std::string> ItemTexts(QMenu* pMenu) {
     std::vector<std::string> texts;
     for (QAction* pAction : pMenu->actions()) {
         if (pAction->isVisible()) {
-            texts.push_back(pAction->isSeparator() ? "-" : pAction->text().toStdString());
+            // As the menu draws it: the text, then the key label right-aligned after a tab.
+            QString strText = pAction->text();
+            if (!pAction->shortcut().isEmpty()) {
+                strText += QLatin1Char('\t') + pAction->shortcut().toString(QKeySequence::PortableText);
+            }
+            texts.push_back(pAction->isSeparator() ? "-" : strText.toStdString());
         }
     }
     return texts;
@@ -62,9 +67,12 @@ TEST_F(FrameTest, MenuBarFollowsTheActiveDocumentWindow) {
 TEST_F(FrameTest, MenuItemsShowTheirLabelAndPrompt) {
     std::vector<QAction*> items = m_pFrame->FindMenuItems(ID_FILE_OPEN);
     ASSERT_EQ(items.size(), 1u);
-    // The part after the tab is the right-aligned label; it is no shortcut of its own.
-    EXPECT_EQ(items[0]->text().toStdString(), "&Open...\tCtrl+O");
-    EXPECT_TRUE(items[0]->shortcut().isEmpty());
+    // The part after the tab is the right-aligned label. It is kept apart from the text, which screen
+    // readers say as the item's name, and acts only inside its own open menu: the frame's accelerators
+    // are the keys everywhere else.
+    EXPECT_EQ(items[0]->text().toStdString(), "&Open...");
+    EXPECT_EQ(items[0]->shortcut().toString(QKeySequence::PortableText).toStdString(), "Ctrl+O");
+    EXPECT_EQ(items[0]->shortcutContext(), Qt::WidgetShortcut);
     EXPECT_EQ(items[0]->statusTip().toStdString(), "Open an existing document");
 }
 
