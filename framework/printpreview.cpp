@@ -95,7 +95,7 @@ CPrintPreview::CPrintPreview(CView* pView, CPrintInfo* pInfo, QWidget* pOwner)
     : QWidget(pOwner ? pOwner->window() : nullptr, Qt::Window), m_pView(pView), m_pInfo(pInfo) {
     m_nPagesShown = std::clamp(static_cast<int>(pInfo->m_nNumPreviewPages), 1, 2);
     if (pOwner != nullptr) {
-        setWindowTitle(pOwner->window()->windowTitle());
+        setWindowTitle(pOwner->window()->windowTitle() + QStringLiteral(" - Print Preview"));
     }
 
     auto* pLayout = new QVBoxLayout(this);
