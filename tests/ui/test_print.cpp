@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 
 using namespace cardstest;
@@ -492,6 +493,45 @@ TEST_F(Printing, PreviewButtonsWalkThePagesAndTwoPagesAreRememberedAtExit) {
     EXPECT_EQ(nShown, 2);
     m_pApp->SaveStdProfileSettings();
     EXPECT_EQ(m_pApp->GetProfileInt("Settings", "PreviewPages", 0), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The preview as the program shows it: its own window and event loop, closed by its buttons.
+class CShownPreviewRunner : public fw::CScriptedRunner {
+public:
+    fw::PreviewEnd RunPreview(CPrintPreview& preview) override {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &preview, [this, &preview] {
+            if (preview.GetPagesPainted() > 0) {
+                m_nPainted = preview.GetPagesPainted();
+                m_bPrint ? preview.Print() : preview.Close();
+            }
+        });
+        timer.start(10);
+        QTimer::singleShot(10000, &preview, [&preview] { preview.Close(); });
+        return preview.RunModal();
+    }
+    bool m_bPrint = false;
+    int m_nPainted = 0;
+};
+
+TEST_F(Printing, TheShownPreviewPaintsItsPagesAndEndsByItsButtons) {
+    AddMany("WWW Pages", 30);
+    ActivateTree();
+    CShownPreviewRunner shown;
+    shown.m_printDialogHandlers.push_back(PrintToFile(Pdf(), QPageLayout::Portrait));
+    const fw::CScopedRunner scope(shown);
+    EXPECT_TRUE(Send(ID_PRINT_PREVIEW));
+    EXPECT_GT(shown.m_nPainted, 0);
+    EXPECT_EQ(shown.m_nPrintDialogs, 0);
+    shown.m_bPrint = true;
+    EXPECT_TRUE(Send(ID_PRINT_PREVIEW));
+    EXPECT_EQ(shown.m_nPrintDialogs, 1);
+    EXPECT_EQ(LayoutPages(Pdf()).size(), static_cast<size_t>(Tree()->m_nPageCount));
+    EXPECT_TRUE(m_pMain->m_wndToolBar.isVisibleTo(m_pMain));
 }
 
 }  // namespace
