@@ -6,6 +6,7 @@
 #include "framework/ddetransport.h"
 #include "framework/modalrunner.h"
 #include "framework/multidoctemplate.h"
+#include "framework/printjob.h"
 #include "framework/restypes.h"
 #include "framework/sysservices.h"
 #include "res/resource.h"
@@ -35,6 +36,9 @@ constexpr char kUsage[] =
     "Keeps logins, passwords and card numbers in card files, plain (.qrf) or encrypted (.qre).\n"
     "\n"
     "  --open FILE   open the card file FILE\n"
+    "  --print FILE  print every card of FILE on the default printer\n"
+    "  --print-to PRINTER FILE     print them on the named printer\n"
+    "  --print-to-pdf OUT.pdf FILE write the printed pages to a PDF file\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
@@ -95,6 +99,10 @@ QuorrelCommandLine ParseQuorrelCommandLine(const std::vector<std::string>& args)
                 cmdLine.strError = "option '--open' needs a file name";
                 return cmdLine;
             }
+        } else if (ParsePrintSwitch(args, i, cmdLine)) {
+            if (cmdLine.action == QuorrelCommandLine::Error) {
+                return cmdLine;
+            }
         } else if (arg == "--quit-when-shown") {
             cmdLine.bQuitWhenShown = true;
         } else {
@@ -118,7 +126,7 @@ CQuorrelApp::CQuorrelApp() {
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    // Print Setup joins this map with printing.
+    OnCommand(ID_FILE_PRINT_SETUP, [] { fw::OnFilePrintSetup(); });
 }
 
 CQuorrelApp::~CQuorrelApp() = default;
@@ -151,6 +159,12 @@ bool CQuorrelApp::InitInstance() {
         return false;
     }
     m_pMainWnd = pMainFrame;
+
+    // A print request prints and ends the program without showing a window.
+    if (m_cmdLine.printTo != QuorrelCommandLine::PrintTo::None) {
+        m_nExitCode = PrintFromCommandLine();
+        return false;
+    }
 
     // A bare file name opens nothing; the desktop's open request does. A file that fails to open has
     // been reported and leaves the program running without it.
@@ -208,7 +222,7 @@ int QuorrelMain(int argc, char** argv) {
         const std::string& arg = rawArgs[i];
         if (arg.rfind("--", 0) == 0 || arg == "-h") {
             longArgs.push_back(arg);
-            if (arg == "--open" && i + 1 < rawArgs.size()) {
+            for (int n = CommandLineValueCount(arg); n > 0 && i + 1 < rawArgs.size(); --n) {
                 longArgs.push_back(rawArgs[++i]);
             }
         }
@@ -242,7 +256,7 @@ int QuorrelMain(int argc, char** argv) {
     app.SetCommandLine(cmdLine);
     if (!app.InitInstance()) {
         app.ExitInstance();
-        return 1;
+        return app.m_nExitCode;
     }
     std::unique_ptr<CQuitWhenShown> pQuitWhenShown;
     if (cmdLine.bQuitWhenShown && app.m_pMainWnd) {

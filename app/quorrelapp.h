@@ -20,11 +20,20 @@ struct QuorrelCommandLine {
     std::string strOpenFile;
     // --quit-when-shown: end as soon as the main window is on the screen (start-up timing).
     bool bQuitWhenShown = false;
+    // --print FILE, --print-to PRINTER FILE, --print-to-pdf OUT.pdf FILE (parsed in printcmdline.cpp).
+    enum class PrintTo { None, DefaultPrinter, Printer, Pdf } printTo = PrintTo::None;
+    std::string strPrintFile;
+    std::string strPrinter;  // the printer's name, or the PDF file to write
     std::string strError;
 };
 
 // argv[0] is the program. A bare file name is accepted and opens nothing.
 QuorrelCommandLine ParseQuorrelCommandLine(const std::vector<std::string>& args);
+// How many values follow a switch of the program (1 for --open FILE); 0 for any other argument.
+int CommandLineValueCount(const std::string& arg);
+// A print switch at args[i]: takes its values (moving i past them) and returns true; false for any other
+// argument. A switch without its values makes the command line an Error.
+bool ParsePrintSwitch(const std::vector<std::string>& args, size_t& i, QuorrelCommandLine& cmdLine);
 
 class CQuorrelApp : public CWinApp {
 public:
@@ -44,8 +53,13 @@ public:
     CMultiDocTemplate* m_pPlainTemplate = nullptr;
     CMultiDocTemplate* m_pEncryptedTemplate = nullptr;
     int32_t m_bNonIntelProcessor = 0;
+    // The program's exit status when InitInstance ends it: 0 after a print request was carried out.
+    int m_nExitCode = 1;
 
 private:
+    // A print request of the command line: opens the file without showing the main window, prints every
+    // card and closes it. Messages go to standard error. Returns the exit status.
+    int PrintFromCommandLine();
     QuorrelCommandLine m_cmdLine;
 };
 

@@ -228,7 +228,9 @@ void CQuorrelDoc::OnEncryptOnSave() {
 }
 
 void CQuorrelDoc::OnUpdateNeedsCards(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(GetTotalStoredSize() > 0);
+    // Every card takes stored bytes, so counting the cards answers the same without summing their texts:
+    // this rule runs for many commands at every idle refresh.
+    pCmdUI->Enable(GetTotalCardCount() > 0);
 }
 
 std::string CQuorrelDoc::ChangeCardFileExtension(const std::string& strPath, const std::string& strNewExt) {

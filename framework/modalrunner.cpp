@@ -3,6 +3,8 @@
 #include "framework/dialog.h"
 #include "framework/messagebox.h"
 #include "framework/popupmenu.h"
+#include "framework/printjob.h"
+#include "framework/printpreview.h"
 #include "framework/textcodec.h"
 
 #include <QDialog>
@@ -129,6 +131,9 @@ public:
     }
 
     int TrackPopupMenu(const PopupMenuRequest& request) override { return ShowPopupMenu(request); }
+    bool PrintDialog(PrintDialogRequest& request) override { return ShowPrintDialog(request); }
+    bool PageSetupDialog(PageSetupRequest& request) override { return ShowPageSetupDialog(request); }
+    PreviewEnd RunPreview(CPrintPreview& preview) override { return preview.RunModal(); }
 };
 
 CRealRunner g_realRunner;
@@ -210,6 +215,27 @@ int CScriptedRunner::TrackPopupMenu(const PopupMenuRequest& request) {
     int answer = 0;
     TakeFront(m_popupAnswers, answer);
     return answer;
+}
+
+bool CScriptedRunner::PrintDialog(PrintDialogRequest& request) {
+    ++m_nPrintDialogs;
+    std::function<bool(PrintDialogRequest&)> handler;
+    return TakeFront(m_printDialogHandlers, handler) && handler && handler(request);
+}
+
+bool CScriptedRunner::PageSetupDialog(PageSetupRequest& request) {
+    ++m_nPageSetupDialogs;
+    std::function<bool(PageSetupRequest&)> handler;
+    return TakeFront(m_pageSetupHandlers, handler) && handler && handler(request);
+}
+
+PreviewEnd CScriptedRunner::RunPreview(CPrintPreview& preview) {
+    ++m_nPreviews;
+    std::function<PreviewEnd(CPrintPreview&)> handler;
+    if (!TakeFront(m_previewHandlers, handler) || !handler) {
+        return PreviewEnd::Closed;
+    }
+    return handler(preview);
 }
 
 std::vector<std::string> CScriptedRunner::MessageTexts() const {

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 class CDialog;
+class CPrintPreview;
 
 namespace fw {
 
@@ -58,6 +60,24 @@ struct PopupMenuRequest {
     QWidget* owner = nullptr;
 };
 
+// The print dialog works on the job's printer: Print leaves the chosen printer (or the output file of
+// "Print to File (PDF)") in it, and the chosen page range in fromPage / toPage (0: all pages).
+struct PrintDialogRequest {
+    QPrinter* printer = nullptr;
+    unsigned minPage = 1, maxPage = 0xFFFF;
+    unsigned fromPage = 0, toPage = 0;
+    QWidget* owner = nullptr;
+};
+
+// The page setup dialog works on the application's printer settings.
+struct PageSetupRequest {
+    QPrinter* printer = nullptr;
+    QWidget* owner = nullptr;
+};
+
+// How a print preview ended.
+enum class PreviewEnd { Closed, Print };
+
 class CModalRunner {
 public:
     virtual ~CModalRunner() = default;
@@ -70,6 +90,11 @@ public:
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
     // The chosen command, or 0 when the menu closed without a choice.
     virtual int TrackPopupMenu(const PopupMenuRequest& request) = 0;
+    // True on Print (or OK), false on Cancel.
+    virtual bool PrintDialog(PrintDialogRequest& request) = 0;
+    virtual bool PageSetupDialog(PageSetupRequest& request) = 0;
+    // Shows the preview until the user closes it or presses Print in it.
+    virtual PreviewEnd RunPreview(CPrintPreview& preview) = 0;
 };
 
 CModalRunner& GetModalRunner();
@@ -96,17 +121,31 @@ public:
     std::vector<std::optional<std::string>> m_fileAnswers;
     // Each popup menu takes the next answer; with none queued: 0.
     std::vector<int> m_popupAnswers;
+    // Each print dialog goes to the next handler, which may change the request (the printer's output
+    // file, the page range) and returns true for Print; with none queued: cancelled.
+    std::vector<std::function<bool(PrintDialogRequest&)>> m_printDialogHandlers;
+    // Each page setup dialog likewise; with none queued: cancelled.
+    std::vector<std::function<bool(PageSetupRequest&)>> m_pageSetupHandlers;
+    // Each preview goes to the next handler, which may look at its pages and press its buttons; with none
+    // queued it is closed.
+    std::vector<std::function<PreviewEnd(CPrintPreview&)>> m_previewHandlers;
 
     // What happened, in order.
     std::vector<MessageBoxRequest> m_messages;
     std::vector<std::string> m_dialogCaptions;  // window title of each dialog run
     std::vector<FileDialogRequest> m_fileDialogs;
     std::vector<PopupMenuRequest> m_popups;
+    int m_nPrintDialogs = 0;
+    int m_nPageSetupDialogs = 0;
+    int m_nPreviews = 0;
 
     int MessageBox(const MessageBoxRequest& request) override;
     int RunDialog(CDialog& dialog) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
     int TrackPopupMenu(const PopupMenuRequest& request) override;
+    bool PrintDialog(PrintDialogRequest& request) override;
+    bool PageSetupDialog(PageSetupRequest& request) override;
+    PreviewEnd RunPreview(CPrintPreview& preview) override;
 
     // The texts of the recorded message boxes, in order.
     std::vector<std::string> MessageTexts() const;

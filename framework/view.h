@@ -14,8 +14,10 @@
 #include <QWidget>
 #include <cstdint>
 
+class CDC;
 class CDocument;
 class CFrameWnd;
+class CPrintInfo;
 class CSplitterWnd;
 
 class CView : public QWidget, public CCmdTarget {
@@ -46,6 +48,27 @@ public:
 
     // Route: own map, then the document's.
     bool OnCmdMsg(int nID, CCmdUI* pUpdate) override;
+
+    // --- printing (bodies in printjob.cpp and printpreview.cpp) ---------------------------------------------
+    // A view that prints maps ID_FILE_PRINT and ID_FILE_PRINT_DIRECT to OnFilePrint and
+    // ID_FILE_PRINT_PREVIEW to OnFilePrintPreview. False from OnPreparePrinting ends the job before it
+    // starts; the base asks DoPreparePrinting, which shows the print dialog unless the job is direct or
+    // a preview.
+    virtual bool OnPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Base: OnDraw.
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnDraw(CDC* pDC);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // The preview closed. Base: OnEndPrinting.
+    virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo);
+    bool DoPreparePrinting(CPrintInfo* pInfo);
+    // The print dialog (or the printer as set up, when direct), then the pages to the printer.
+    void OnFilePrint(bool bDirect = false);
+    // The whole job for info; true when every page went to the printer.
+    bool PrintJob(CPrintInfo& info);
+    // The print preview of this view, run through the modal runner; Print in it closes it and prints.
+    void OnFilePrintPreview();
 
 protected:
     // The control that fills the view and takes its focus (the tree, the list).

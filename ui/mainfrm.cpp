@@ -42,6 +42,7 @@ CMainFrame::CMainFrame() {
     RegisterFrameCommands();
     RegisterCardCommands();
     RegisterPreferenceCommands();
+    RegisterPrintCommands();
 }
 
 CMainFrame::~CMainFrame() {

@@ -45,6 +45,8 @@ public:
     int GetActiveCardIndex() const { return m_nActiveCard; }
     // Shows the status dialog bar and the toolbar again (end of print preview).
     void RestoreBars();
+    // ID_PRINT_PREVIEW: the preview of the active document window's active view (body in mainprint.cpp).
+    void OnPrintPreview();
     // A message box of the main frame: the application's title as caption, the frame as owner.
     int MessageBox(const std::string& strText, unsigned nType = 0 /* MB_OK */);
 
@@ -122,6 +124,8 @@ private:
     void RegisterCardCommands();
     // Defined in mainprefs.cpp.
     void RegisterPreferenceCommands();
+    // Defined in mainprint.cpp.
+    void RegisterPrintCommands();
     void OnUpdateCard(CCmdUI* pCmdUI);
     void OnUpdateWindow(CCmdUI* pCmdUI);
     void OnUpdateView(CCmdUI* pCmdUI);

@@ -21,7 +21,7 @@ constexpr int kFirstCategory = 0;
 
 }  // namespace
 
-CQuorrelView::CQuorrelView() = default;
+CQuorrelView::CQuorrelView() { RegisterPrintCommands(); }
 
 CQuorrelView::~CQuorrelView() {
     // The tree control outlives this part of the object; it must not draw with the image list any more.

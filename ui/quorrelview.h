@@ -10,9 +10,12 @@
 #include "framework/imagelist.h"
 #include "framework/treeview.h"
 
+#include <QRect>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CCard;
 class CFrameWnd;
@@ -69,6 +72,39 @@ public:
     int CategoryIndexOf(HTREEITEM hItem) const;
     HTREEITEM GetCategoryNode(int nCategory) const;
 
+    // --- printing (bodies in quorrelprint.cpp) -----------------------------------------------------------
+    // Every card of the document as a text listing: a header with the product and the document's title,
+    // the cards with their labels and values (the secret field in clear) and, with "Print Notes", their
+    // notes, and a footer with the page number and today's date. "ATM/PIN Cards" only with "Print ATM".
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo) override;
+    // Appends the cards to print to m_printCards: category by category in the tree's order, each in its
+    // array's order.
+    void BuildPrintList();
+    // Builds the print list and sets the cards per page and the page count.
+    void CountPages();
+    // How many cards a print job would hold, without building the list.
+    int CountCardsToPrint() const;
+    void PrintPageHeader(CDC* pDC);
+    void PrintPageFooter(CDC* pDC, unsigned nPage);
+    void PrintCards(CDC* pDC, unsigned nPage);
+    void PrintCardNote(CDC* pDC, int x, int y, const std::string& strNote);
+
+    QSize m_sizePage;
+    QRect m_rectPage;
+    QRect m_rectPrint;
+    int m_nLineHeight = 0;
+    int m_nCharWidth = 0;
+    int m_nCardsPerPage = 0;
+    int m_nPageCount = 0;
+    // The cards to print, in print order; the document owns them. Empty outside a job or preview.
+    std::vector<CCard*> m_printCards;
+    // The footer's line, from the top of the printable page.
+    int m_nFooterY = 0;
+
     std::array<HTREEITEM, CATEGORY_COUNT> m_hCategoryItem{};
     int m_nClosedImage = 0;
     int m_nOpenImage = 1;
@@ -88,6 +124,9 @@ private:
     void FillCategory(int nCategory);
     void ShowCard(HTREEITEM hCategory, int nIndex, const std::string& strCategory);
     CMainFrame* GetFrame() const;
+    void RegisterPrintCommands();
+    bool IsPrintAtmOn() const;
+    bool IsPrintNotesOn() const;
 
     // The document window, compared with (never reached through) while the view is destroyed.
     const CFrameWnd* m_pOwnFrame = nullptr;
