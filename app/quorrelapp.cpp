@@ -1,6 +1,7 @@
 #include "app/quorrelapp.h"
 
 #include "app/aboutdlg.h"
+#include "app/pathdiscovery.h"
 #include "app/settings.h"
 #include "cardstore/quorreldoc.h"
 #include "framework/ddetransport.h"
@@ -156,7 +157,11 @@ bool CQuorrelApp::InitInstance() {
     pMainFrame->UpdateWindow();
 
     pMainFrame->LoadSettingsCopies();
-    // Helper path discovery and the start-up launches of helper programs come with the browser work.
+    if (pathdiscovery::IsFirstStart()) {
+        pMainFrame->DiscoverApplicationPaths();
+        pathdiscovery::MarkFirstStartDone();
+    }
+    pMainFrame->LaunchStartUpApplications();
 
     if (settings::ReadFlag(settings::kSectionStartUp, settings::kKeyCheckOpenFiles)) {
         ReopenRecentFiles();
