@@ -1,6 +1,8 @@
 #include "app/quorrelapp.h"
 
 #include "app/aboutdlg.h"
+#include "app/openrequest.h"
+#include "app/pathdiscovery.h"
 #include "app/settings.h"
 #include "cardstore/quorreldoc.h"
 #include "framework/ddetransport.h"
@@ -9,6 +11,7 @@
 #include "framework/printjob.h"
 #include "framework/restypes.h"
 #include "framework/sysservices.h"
+#include "internet/ddelayer.h"
 #include "res/resource.h"
 #include "res/resources.h"
 #include "ui/childfrm.h"
@@ -23,8 +26,6 @@
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-
-uint32_t g_nDdeInstance = 0;
 
 namespace {
 
@@ -41,11 +42,6 @@ constexpr char kUsage[] =
     "  --print-to-pdf OUT.pdf FILE write the printed pages to a PDF file\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
-
-// The browser conversation's own services arrive with the browser work; until then nothing is served.
-fw::HDDEDATA DdeCallback(unsigned, unsigned, fw::HCONV, fw::HSZ, fw::HSZ, fw::HDDEDATA, uintptr_t, uintptr_t) {
-    return 0;
-}
 
 // Ends the program once the main window has been painted for the first time (start-up timing).
 class CQuitWhenShown : public QObject {
@@ -159,6 +155,8 @@ bool CQuorrelApp::InitInstance() {
         return false;
     }
     m_pMainWnd = pMainFrame;
+    // The first Quorrel of the session takes the files the desktop opens later.
+    openrequest::ServeOpenRequests();
 
     // A print request prints and ends the program without showing a window.
     if (m_cmdLine.printTo != QuorrelCommandLine::PrintTo::None) {
@@ -176,7 +174,11 @@ bool CQuorrelApp::InitInstance() {
     pMainFrame->UpdateWindow();
 
     pMainFrame->LoadSettingsCopies();
-    // Helper path discovery and the start-up launches of helper programs come with the browser work.
+    if (pathdiscovery::IsFirstStart()) {
+        pMainFrame->DiscoverApplicationPaths();
+        pathdiscovery::MarkFirstStartDone();
+    }
+    pMainFrame->LaunchStartUpApplications();
 
     if (settings::ReadFlag(settings::kSectionStartUp, settings::kKeyCheckOpenFiles)) {
         ReopenRecentFiles();
@@ -234,6 +236,12 @@ int QuorrelMain(int argc, char** argv) {
         pQtApp = std::make_unique<QApplication>(argc, argv);
         // What Qt left over must be ours.
         cmdLine = ParseQuorrelCommandLine(std::vector<std::string>(argv, argv + argc));
+    }
+
+    // A card file opened from the desktop goes to the Quorrel already running, and this one ends.
+    if (cmdLine.action == QuorrelCommandLine::Run && !cmdLine.strOpenFile.empty() &&
+        openrequest::HandToRunningQuorrel(cmdLine.strOpenFile)) {
+        return 0;
     }
 
     switch (cmdLine.action) {
