@@ -27,7 +27,7 @@ uint32_t g_nDdeInstance = 0;
 
 namespace {
 
-constexpr char kVersionText[] = "Quorrel Linux Edition 1.1";
+constexpr char kVersionText[] = "Quorrel Linux Edition " QUORREL_VERSION;
 
 constexpr char kUsage[] =
     "Usage: quorrel [--open FILE]\n"
