@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test bench fuzz deps clean
+.PHONY: all build run test bench fuzz deb deps clean
 
 all: build
 
@@ -33,6 +33,9 @@ fuzz: deps
 	    -DQUORREL_TESTS=OFF -DQUORREL_FUZZ=ON >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
+
+deb:
+	@JOBS=$(JOBS) scripts/build-deb
 
 clean:
 	rm -rf build

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr char kVersionText[] = "Quorrel Linux Edition 1.1";
+constexpr char kVersionText[] = "Quorrel Linux Edition " QUORREL_VERSION;
 
 constexpr char kUsage[] =
     "Usage: quorrel [--open FILE]\n"

@@ -21,10 +21,6 @@
 #include "cardstore/safefile.h"
 #include "tools/clijson.h"
 
-#ifndef QUORREL_VERSION
-#define QUORREL_VERSION "1.1"
-#endif
-
 namespace {
 
 constexpr int kExitOk = 0;

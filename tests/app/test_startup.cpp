@@ -80,7 +80,7 @@ TEST_P(QuorrelMainExit, AnswersWithoutAWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuorrelMainExit,
     ::testing::Values(MainCase{"Help", {"--help"}, 0, "Usage: quorrel [--open FILE]", ""},
-                      MainCase{"Version", {"--version"}, 0, "Quorrel Linux Edition 1.1\n", ""},
+                      MainCase{"Version", {"--version"}, 0, "Quorrel Linux Edition " QUORREL_VERSION "\n", ""},
                       MainCase{"Unknown", {"--frobnicate"}, 2, "", "quorrel: unknown option '--frobnicate'\nUsage:"}),
     [](const ::testing::TestParamInfo<MainCase>& info) { return info.param.pszName; });
 
@@ -243,7 +243,8 @@ TEST_F(StartUp, AboutBoxShowsTheProductVersionAndHomePage) {
     EXPECT_TRUE(m_pMain->SendCommand(ID_APP_ABOUT));
     ASSERT_EQ(m_runner.m_dialogCaptions.size(), 1u);
     EXPECT_EQ(m_runner.m_dialogCaptions[0], "About Quorrel Linux Edition");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Quorrel Linux Edition Version 1.1"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Quorrel Linux Edition Version " QUORREL_VERSION),
+              texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Quorrel Home Page:"), texts.end());
 }
 

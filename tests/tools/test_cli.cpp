@@ -579,7 +579,7 @@ TEST(CliHelp, HelpAndVersion) {
     }
     const CliResult r = RunCli({"--version"});
     EXPECT_EQ(r.nExit, 0);
-    EXPECT_EQ(r.strOut, "quorrel-cli 1.1\n");
+    EXPECT_EQ(r.strOut, "quorrel-cli " QUORREL_VERSION "\n");
 }
 
 } // namespace
