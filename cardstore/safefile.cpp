@@ -153,14 +153,7 @@ private:
 // Gives an unnamed temporary the name `name`; false with errno set.
 bool LinkTemporary(int fd, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return true;
-    }
-    if (errno != ENOENT) {
-        return false;
-    }
-    // No /proc: the direct way, which some systems grant only to privileged processes.
-    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 } // namespace
@@ -217,7 +210,8 @@ bool CSafeFileWriter::Open(const std::string& path) {
 
     const std::string folder = FolderOf(m_strPath);
     RemoveLeftovers(m_strPath);
-    if (!s_namedTemporary) {
+    // An unnamed temporary is given its name through /proc; without it, it is named from the start.
+    if (!s_namedTemporary && ::access("/proc/self/fd", F_OK) == 0) {
         m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (m_fd >= 0) {
             m_bUnnamed = true;
@@ -374,46 +368,57 @@ void CSafeFileWriter::Abort() {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string* error, bool bCardFile) {
-    auto fail = [&](const std::string& why) -> std::optional<std::vector<uint8_t>> {
-        if (error != nullptr) {
-            *error = "Could not read " + Quoted(path) + ": " + why + ".";
-        }
-        return std::nullopt;
-    };
+constexpr char kTooLong[] = "it is larger than a card file can be";
+
+void SetReadError(std::string* error, const std::string& path, const std::string& why) {
+    if (error != nullptr) {
+        *error = "Could not read " + Quoted(path) + ": " + why + ".";
+    }
+}
+
+// Opens for reading and looks at what was opened; -1 (with the reason) for a folder, and for a card file
+// anything but a regular file no longer than a card file can be.
+int OpenForReading(const std::string& path, bool bCardFile, uint64_t& size, std::string* error) {
     // Not blocking on open: a pipe without a writer would wait here for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (bCardFile ? O_NONBLOCK : 0));
     if (fd < 0) {
-        return fail(Reason(errno));
+        SetReadError(error, path, Reason(errno));
+        return -1;
     }
     struct stat st {};
+    std::string why;
     if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(Reason(code));
+        why = Reason(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = Reason(EISDIR);
+    } else if (bCardFile && !S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (bCardFile && static_cast<uint64_t>(st.st_size) > kMaxCardFileSize) {
+        why = kTooLong;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!why.empty()) {
         ::close(fd);
-        return fail(Reason(EISDIR));
+        SetReadError(error, path, why);
+        return -1;
     }
-    if (bCardFile && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail("it is not a regular file");
+    size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    return fd;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string* error, bool bCardFile) {
+    uint64_t size = 0;
+    const int fd = OpenForReading(path, bCardFile, size, error);
+    if (fd < 0) {
+        return std::nullopt;
     }
     const uint64_t limit = bCardFile ? kMaxCardFileSize : UINT64_MAX;
-    if (bCardFile && static_cast<uint64_t>(st.st_size) > limit) {
-        ::close(fd);
-        return fail("it is larger than a card file can be");
-    }
     // Read straight into the result; the size is only a hint, the file may change while it is read.
-    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                                     : 65536);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) + 1 : 65536);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
             if (filled > limit) {
-                ::close(fd);
-                return fail("it is larger than a card file can be");
+                break;
             }
             bytes.resize(bytes.size() * 2);
         }
@@ -424,7 +429,8 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::strin
             }
             const int code = errno;
             ::close(fd);
-            return fail(Reason(code));
+            SetReadError(error, path, Reason(code));
+            return std::nullopt;
         }
         if (n == 0) {
             break;
@@ -433,13 +439,18 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::strin
     }
     ::close(fd);
     if (filled > limit) {
-        return fail("it is larger than a card file can be");
+        SetReadError(error, path, kTooLong); // it grew while it was read
+        return std::nullopt;
     }
     bytes.resize(filled);
     return bytes;
 }
 
 } // namespace
+
+int OpenCardFile(const std::string& path, uint64_t& size, std::string* error) {
+    return OpenForReading(path, true, size, error);
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string* error) {
     return ReadFile(path, error, false);

@@ -58,5 +58,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 // header and a body whose length fits 32 bits). Anything else is refused at once, before a byte of it
 // is read, so a device, a pipe or a huge file neither blocks nor fills the memory.
 std::optional<std::vector<uint8_t>> ReadCardFileBytes(const std::string& path, std::string* error);
+// The first step of ReadCardFileBytes, for a reader that wants only part of the file: the open
+// descriptor and the file's size, or -1 with the reason in *error.
+int OpenCardFile(const std::string& path, uint64_t& size, std::string* error);
 // The longest file ReadCardFileBytes takes.
 constexpr uint64_t kMaxCardFileSize = 21 + uint64_t{0xFFFFFFFF};
