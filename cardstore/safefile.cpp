@@ -117,7 +117,8 @@ void RemoveLeftovers(const std::string& target) {
         if (fd < 0) {
             continue;
         }
-        struct stat held {}, named{};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -161,7 +162,8 @@ bool LinkTemporary(int fd, const std::string& name) {
 bool IsSaveTemporaryOf(const std::string& name, const std::string& path) {
     const std::string prefix = "." + BaseNameOf(path) + ".";
     const size_t ending = sizeof(kTempEnding) - 1;
-    if (name.size() != prefix.size() + kSuffixDigits + ending || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() != prefix.size() + kSuffixDigits + ending ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - ending, ending, kTempEnding) != 0) {
         return false;
     }

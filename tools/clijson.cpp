@@ -204,12 +204,13 @@ public:
         if (m_where == Where::Windows1252List) {
             const TextMember* named = FindTextMember(val);
             if (!named) {
-                return Fail(CardPrefix(m_nPosition, kWindows1252Member) + "names no text member: " +
-                            nlohmann::json(val).dump());
+                return Fail(CardPrefix(m_nPosition, kWindows1252Member) +
+                            "names no text member: " + nlohmann::json(val).dump());
             }
             bool& flag = m_card.windows1252[static_cast<size_t>(named - kTextFields.data())];
             if (flag) {
-                return Fail(CardPrefix(m_nPosition, kWindows1252Member) + "names \"" + named->key + "\" twice");
+                return Fail(CardPrefix(m_nPosition, kWindows1252Member) + "names \"" + named->key +
+                            "\" twice");
             }
             flag = true;
             return true;
@@ -293,7 +294,8 @@ public:
         m_where = m_where == Where::Windows1252List ? Where::Card : Where::Root;
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         return Fail(ParseErrorMessage(ex, position, m_text));
     }
 
@@ -310,7 +312,8 @@ private:
         std::array<bool, 7> windows1252{};
         std::array<bool, 7 + 2 + 1> seen{};
     };
-    static_assert(std::tuple_size_v<decltype(kTextFields)> == 7 && std::tuple_size_v<decltype(kFlagFields)> == 2);
+    static_assert(std::tuple_size_v<decltype(kTextFields)> == 7 &&
+                  std::tuple_size_v<decltype(kFlagFields)> == 2);
 
     bool Fail(std::string message) {
         if (m_strError.empty())
@@ -330,7 +333,8 @@ private:
             if (m_pText)
                 return Fail(CardPrefix(m_nPosition, m_strKey) + "expected a text, found " + type);
             if (m_pFlag)
-                return Fail(CardPrefix(m_nPosition, m_strKey) + "expected a number from 0 to 255, true or false");
+                return Fail(CardPrefix(m_nPosition, m_strKey) +
+                            "expected a number from 0 to 255, true or false");
             return Fail(CardPrefix(m_nPosition, m_strKey) + "expected a list of text member names");
         case Where::Windows1252List:
             return Fail(CardPrefix(m_nPosition, kWindows1252Member) + "expected a list of text member names");
@@ -359,7 +363,8 @@ private:
             if (m_card.windows1252[i]) {
                 bytes = Utf8ToWindows1252(utf8);
                 if (!bytes)
-                    return Fail(CardPrefix(m_nPosition, field.key) + "has characters Windows-1252 does not hold");
+                    return Fail(CardPrefix(m_nPosition, field.key) +
+                                "has characters Windows-1252 does not hold");
                 if (bytes->size() > field.limit)
                     return Fail(CardPrefix(m_nPosition, field.key) + std::to_string(bytes->size()) +
                                 " bytes, at most " + std::to_string(field.limit));
@@ -411,13 +416,27 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
         out.append(utf8.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             out += "\\u00";
             out += kHex[c >> 4];
@@ -491,9 +510,9 @@ bool CJsonCardWriter::Card(const CCard& card) {
         return false;
     m_strBuffer += m_bFirst ? "\n    {" : ",\n    {";
     m_bFirst = false;
-    const std::array<const std::string*, 7> texts = {&card.GetCategory(), &card.GetDate(), &card.GetField1(),
-                                                     &card.GetField2(),   &card.GetField3(), &card.GetField4(),
-                                                     &card.GetNote()};
+    const std::array<const std::string*, 7> texts = {
+        &card.GetCategory(), &card.GetDate(),   &card.GetField1(), &card.GetField2(),
+        &card.GetField3(),   &card.GetField4(), &card.GetNote()};
     std::string windows1252;
     for (size_t i = 0; i < texts.size(); ++i) {
         m_strBuffer += i == 0 ? "\n      \"" : ",\n      \"";

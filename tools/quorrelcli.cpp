@@ -322,7 +322,8 @@ std::string VersionText(const std::vector<uint8_t>& file) {
 // A store that keeps none of the cards the reader takes: each goes to `m_take` and is dropped after.
 class CPassingStore : public CCardStore {
 public:
-    explicit CPassingStore(std::function<void(int index, const CCard& card)> take) : m_take(std::move(take)) {}
+    explicit CPassingStore(std::function<void(int index, const CCard& card)> take)
+        : m_take(std::move(take)) {}
     void TakeCard(int index, std::unique_ptr<CCard> card) override { m_take(index, *card); }
 
 private:
@@ -571,7 +572,8 @@ int OnExport(const COptions& options) {
         return kExitOk;
     if (bSinkFailed || (options.output && !writer.GetError().empty())) {
         if (options.output)
-            PrintError(writer.GetError().empty() ? *options.output + ": cannot write the file" : writer.GetError());
+            PrintError(writer.GetError().empty() ? *options.output + ": cannot write the file"
+                                                 : writer.GetError());
         else
             PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
     }

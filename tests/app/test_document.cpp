@@ -271,8 +271,9 @@ TEST_F(Document, WhatIsNoCardFileIsRefusedAtOnceWithTheReason) {
         m_runner.m_messages.clear();
         EXPECT_EQ(Open(path), nullptr) << path;
         ASSERT_EQ(m_runner.m_messages.size(), 1u) << path;
-        EXPECT_NE(m_runner.m_messages[0].text.find("Could not read \"" + path + "\": it is not a regular file."),
-                  std::string::npos)
+        EXPECT_NE(
+            m_runner.m_messages[0].text.find("Could not read \"" + path + "\": it is not a regular file."),
+            std::string::npos)
             << m_runner.m_messages[0].text;
         EXPECT_EQ(OpenDocumentCount(), 0u);
     }

@@ -207,7 +207,8 @@ TEST_F(MainFrame, CardCountsShowEveryDigit) {
             for (QWidget* b : children) {
                 if (a != b && a->isVisibleTo(&bar) && b->isVisibleTo(&bar)) {
                     EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                        << when << ": " << a->metaObject()->className() << " over " << b->metaObject()->className();
+                        << when << ": " << a->metaObject()->className() << " over "
+                        << b->metaObject()->className();
                 }
             }
         }

@@ -169,9 +169,9 @@ TEST_F(SafeFile, UncommittedWriterLeavesTheOldFile) {
 struct LinkCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links; // link name -> what it holds, made in order
-    const char* saveAs;                                      // the name saved under
-    const char* written;                                     // the file that must hold the new bytes
-    bool existing;                                           // whether that file exists before the save
+    const char* saveAs;                                     // the name saved under
+    const char* written;                                    // the file that must hold the new bytes
+    bool existing;                                          // whether that file exists before the save
 };
 
 class SavingThroughLinks : public SafeFile, public ::testing::WithParamInterface<LinkCase> {};
@@ -209,16 +209,20 @@ TEST_P(SavingThroughLinks, WritesTheLinkedFileAndKeepsTheLinks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavingThroughLinks,
-    ::testing::Values(LinkCase{"ToAFile", {{"link.qrf", "cards.qrf"}}, "link.qrf", "cards.qrf", true},
-                      LinkCase{"Dangling", {{"link.qrf", "cards.qrf"}}, "link.qrf", "cards.qrf", false},
-                      LinkCase{"DanglingIntoAFolder", {{"link.qrf", "sub/cards.qrf"}}, "link.qrf",
-                               "sub/cards.qrf", false},
-                      LinkCase{"ChainToAFile",
-                               {{"sub/inner.qrf", "../cards.qrf"}, {"outer.qrf", "sub/inner.qrf"}},
-                               "outer.qrf", "cards.qrf", true},
-                      LinkCase{"DanglingChain",
-                               {{"sub/inner.qrf", "new.qrf"}, {"outer.qrf", "sub/inner.qrf"}},
-                               "outer.qrf", "sub/new.qrf", false}),
+    ::testing::Values(
+        LinkCase{"ToAFile", {{"link.qrf", "cards.qrf"}}, "link.qrf", "cards.qrf", true},
+        LinkCase{"Dangling", {{"link.qrf", "cards.qrf"}}, "link.qrf", "cards.qrf", false},
+        LinkCase{"DanglingIntoAFolder", {{"link.qrf", "sub/cards.qrf"}}, "link.qrf", "sub/cards.qrf", false},
+        LinkCase{"ChainToAFile",
+                 {{"sub/inner.qrf", "../cards.qrf"}, {"outer.qrf", "sub/inner.qrf"}},
+                 "outer.qrf",
+                 "cards.qrf",
+                 true},
+        LinkCase{"DanglingChain",
+                 {{"sub/inner.qrf", "new.qrf"}, {"outer.qrf", "sub/inner.qrf"}},
+                 "outer.qrf",
+                 "sub/new.qrf",
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeFile, ALoopOfLinksIsRefused) {
@@ -238,8 +242,10 @@ TEST_F(SafeFile, KeepsOwnerAndGroupWhereAllowed) {
         group = 8765;
     } else {
         std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
-        groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
-        const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        groups.resize(
+            static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        const auto other =
+            std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
         if (other == groups.end()) {
             GTEST_SKIP() << "this user belongs to one group only and may not give files away";
         }
@@ -298,7 +304,8 @@ TEST_F(SafeFile, ALeftoverGoesAtTheNextSaveButALiveOneStays) {
     for (unsigned i = 0;; ++i) {
         CSafeFileWriter writer;
         if (writer.Open(target)) {
-            if (i % 2 == 0 ? SavePlain(a, writer, ignored.Sink()) : SaveEncrypted(b, writer, ignored.Sink())) {
+            if (i % 2 == 0 ? SavePlain(a, writer, ignored.Sink())
+                           : SaveEncrypted(b, writer, ignored.Sink())) {
                 writer.Commit();
             }
         }

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
-#include <string>
 #include <vector>
 
 #include "cardstore/cardfile.h"
@@ -420,18 +420,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FlagOutOfRange", OneCard(R"(, "newWindow": 256)"), {"card 2, field \"newWindow\""}},
         RefusalCase{"NegativeFlag", OneCard(R"(, "newWindow": -1)"), {"card 2, field \"newWindow\""}},
         RefusalCase{"FlagAsFraction", OneCard(R"(, "autoAccess": 0.5)"), {"card 2, field \"autoAccess\""}},
-        RefusalCase{"NumberTooLarge", OneCard(R"(, "autoAccess": 1e400)"),
+        RefusalCase{"NumberTooLarge",
+                    OneCard(R"(, "autoAccess": 1e400)"),
                     {"malformed JSON at line 1", "a number too large for any JSON type"}},
-        RefusalCase{"DuplicateField", OneCard(R"(, "field4": "a", "field4": "b")"),
-                    {"card 2, field \"field4\": given twice"}, {}, {}, "\"b\""},
-        RefusalCase{"DuplicateCards", R"({"cards": [], "cards": [{"category": "WWW Pages"}]})",
+        RefusalCase{"DuplicateField",
+                    OneCard(R"(, "field4": "a", "field4": "b")"),
+                    {"card 2, field \"field4\": given twice"},
+                    {},
+                    {},
+                    "\"b\""},
+        RefusalCase{"DuplicateCards",
+                    R"({"cards": [], "cards": [{"category": "WWW Pages"}]})",
                     {"\"cards\" is given twice"}},
-        RefusalCase{"UnknownTopLevelMember", R"({"cards": [], "comment": "mine"})", {"unknown member \"comment\""}},
-        RefusalCase{"NestedValue", OneCard(R"(, "field1": {"a": 1})"),
+        RefusalCase{
+            "UnknownTopLevelMember", R"({"cards": [], "comment": "mine"})", {"unknown member \"comment\""}},
+        RefusalCase{"NestedValue",
+                    OneCard(R"(, "field1": {"a": 1})"),
                     {"card 2, field \"field1\": expected a text, found object"}},
-        RefusalCase{"BadWindows1252List", OneCard(R"(, "field1": "\u4e2d", "windows1252": ["field1"])"),
+        RefusalCase{"BadWindows1252List",
+                    OneCard(R"(, "field1": "\u4e2d", "windows1252": ["field1"])"),
                     {"card 2, field \"field1\"", "Windows-1252"}},
-        RefusalCase{"Windows1252ListNamesNoText", OneCard(R"(, "windows1252": ["feild1"])"),
+        RefusalCase{"Windows1252ListNamesNoText",
+                    OneCard(R"(, "windows1252": ["feild1"])"),
                     {"card 2, field \"windows1252\"", "feild1"}},
         RefusalCase{"FlagAsText", OneCard(R"(, "autoAccess": "1")"), {"card 2, field \"autoAccess\""}},
         RefusalCase{
@@ -676,7 +686,8 @@ TEST_F(CliTest, ExportListsMixedCategoriesInTheFilesOrder) {
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(Json::parse(r.strOut), CardsJson(kSampleCardsInFileOrder));
     EXPECT_EQ(RunCli({"info", file}).strOut, "kind: plain\nversion: Version1.002\nbody length: " +
-                                                 std::to_string(ReadBytes(file).size() - 21) + "\ncards: 4\n");
+                                                 std::to_string(ReadBytes(file).size() - 21) +
+                                                 "\ncards: 4\n");
 }
 
 TEST_F(CliTest, RefusesToWriteOverAReadOnlyFile) {
@@ -720,8 +731,9 @@ std::vector<CardRow> CardRows(const std::vector<uint8_t>& file, const std::strin
 
 TEST_F(CliTest, ExportAndImportKeepEveryByteOfTheFuzzCorpus) {
     // The card file seeds of the fuzzers, among them texts in Windows-1252 and flag bytes other than 0 or 1.
-    const std::filesystem::path seeds = 
-        std::filesystem::path(QUORREL_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "fuzz" / "seeds";
+    const std::filesystem::path seeds =
+        std::filesystem::path(QUORREL_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "fuzz" /
+        "seeds";
     const std::string fuzzPassword = "fuzzpassword";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
@@ -731,7 +743,8 @@ TEST_F(CliTest, ExportAndImportKeepEveryByteOfTheFuzzCorpus) {
         const std::vector<uint8_t> bytes = ReadBytes(original);
         const bool encrypted = IsEncryptedFile(bytes);
         const std::string json = m_dir.Path("backup.json");
-        const CliResult exported = RunCli({"export", original, "-o", json, "--password-stdin"}, fuzzPassword + "\n");
+        const CliResult exported =
+            RunCli({"export", original, "-o", json, "--password-stdin"}, fuzzPassword + "\n");
         if (exported.nExit != 0)
             continue; // a seed that is no card file, or one under another password
         ++files;
