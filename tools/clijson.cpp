@@ -1,8 +1,13 @@
 #include "tools/clijson.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -124,6 +129,11 @@ std::optional<std::string> StoredBytes(const std::string& utf8, size_t limit) {
     return std::nullopt;
 }
 
+std::string LineAndColumn(size_t line, size_t lineStart, size_t byte) {
+    const size_t column = byte > lineStart ? byte - lineStart : 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // Where byte `byte` of the text lies, as "line L, column C".
 std::string PlaceOf(std::string_view text, size_t byte) {
     byte = std::min(byte, text.size());
@@ -134,12 +144,102 @@ std::string PlaceOf(std::string_view text, size_t byte) {
             lineStart = i + 1;
         }
     }
-    const size_t column = byte > lineStart ? byte - lineStart : 1;
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return LineAndColumn(line, lineStart, byte);
 }
 
+using PlaceFinder = std::function<std::string(size_t byte)>;
+
+// JSON read from a descriptor a buffer at a time, so the text is never held whole. It keeps the places
+// of the last line breaks, enough to say where the parser stopped (it reads a byte or two ahead).
+class CDescriptorText {
+public:
+    explicit CDescriptorText(int fd) : m_fd(fd) {}
+    ~CDescriptorText() { WipeBytes(m_buffer.data(), m_buffer.size()); }
+    CDescriptorText(const CDescriptorText&) = delete;
+    CDescriptorText& operator=(const CDescriptorText&) = delete;
+
+    // The next byte, or -1 at the end (or on a read error).
+    int Peek() {
+        if (m_nPos == m_nLength && !Fill())
+            return -1;
+        return static_cast<unsigned char>(m_buffer[m_nPos]);
+    }
+    void Advance() {
+        if (m_buffer[m_nPos++] == '\n') {
+            m_breaks[m_nBreaks % m_breaks.size()] = m_nOffset;
+            ++m_nBreaks;
+        }
+        ++m_nOffset;
+    }
+    int GetError() const { return m_nError; }
+    std::string PlaceOf(size_t byte) const {
+        byte = std::min(byte, m_nOffset);
+        // Line breaks before byte - 1, as the whole-text count has it.
+        size_t line = 1 + m_nBreaks, lineStart = 0;
+        for (size_t k = 0; k < std::min(m_nBreaks, m_breaks.size()); ++k) {
+            const size_t at = m_breaks[(m_nBreaks - 1 - k) % m_breaks.size()];
+            if (at + 1 < byte) {
+                lineStart = at + 1;
+                break;
+            }
+            --line;
+        }
+        return LineAndColumn(line, lineStart, byte);
+    }
+
+private:
+    bool Fill() {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                m_nError = errno;
+            if (n <= 0)
+                return false;
+            m_nPos = 0;
+            m_nLength = static_cast<size_t>(n);
+            return true;
+        }
+    }
+
+    int m_fd;
+    std::array<char, 65536> m_buffer{};
+    size_t m_nPos = 0;
+    size_t m_nLength = 0;
+    size_t m_nOffset = 0; // bytes taken so far
+    std::array<size_t, 16> m_breaks{};
+    size_t m_nBreaks = 0;
+    int m_nError = 0;
+};
+
+// The parser's view of a CDescriptorText: an input iterator; the end is the iterator without a text.
+class CDescriptorIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    CDescriptorIterator() = default;
+    explicit CDescriptorIterator(CDescriptorText* text) : m_pText(text) {}
+    char operator*() const { return static_cast<char>(m_pText->Peek()); }
+    CDescriptorIterator& operator++() {
+        m_pText->Advance();
+        return *this;
+    }
+    bool operator==(const CDescriptorIterator& other) const { return AtEnd() == other.AtEnd(); }
+    bool operator!=(const CDescriptorIterator& other) const { return !(*this == other); }
+
+private:
+    bool AtEnd() const { return m_pText == nullptr || m_pText->Peek() < 0; }
+
+    CDescriptorText* m_pText = nullptr;
+};
+
 // A parse error's own description without the "last read" text, which may quote a secret.
-std::string ParseErrorMessage(const nlohmann::detail::exception& e, size_t byte, std::string_view text) {
+std::string ParseErrorMessage(const nlohmann::detail::exception& e, size_t byte, const PlaceFinder& placeOf) {
     std::string reason;
     if (e.id == 406) {
         reason = "a number too large for any JSON type";
@@ -151,7 +251,7 @@ std::string ParseErrorMessage(const nlohmann::detail::exception& e, size_t byte,
                 reason.resize(cut);
         }
     }
-    std::string message = "malformed JSON at " + PlaceOf(text, byte);
+    std::string message = "malformed JSON at " + placeOf(byte);
     if (!reason.empty())
         message += " (" + reason + ")";
     return message;
@@ -177,7 +277,7 @@ const FlagMember* FindFlagMember(std::string_view key) {
 // checked as it comes, so the first fault stops the walk and is named; no tree of the text is built.
 class CCardsReader : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit CCardsReader(std::string_view text) : m_text(text) {}
+    explicit CCardsReader(PlaceFinder placeOf) : m_placeOf(std::move(placeOf)) {}
 
     bool null() override { return Value("null"); }
     bool boolean(bool val) override {
@@ -296,7 +396,7 @@ public:
     }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& ex) override {
-        return Fail(ParseErrorMessage(ex, position, m_text));
+        return Fail(ParseErrorMessage(ex, position, m_placeOf));
     }
 
     // What the walk refused, or empty.
@@ -389,7 +489,7 @@ private:
         return true;
     }
 
-    std::string_view m_text;
+    PlaceFinder m_placeOf;
     Where m_where = Where::Start;
     bool m_bCardsSeen = false;
     size_t m_nPosition = 0; // the card being read, from 1
@@ -569,15 +669,36 @@ std::string CardsToJsonText(const CCardStore& store) {
     return text;
 }
 
-bool CardsFromJson(std::string_view text, CCardStore& store, std::string& error) {
-    CCardsReader reader(text);
-    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+namespace {
+
+// Everything is checked before the first card reaches the store, so a refusal changes nothing.
+bool Finish(bool parsed, CCardsReader& reader, CCardStore& store, std::string& error) {
     if (!parsed || !reader.GetError().empty()) {
         error = reader.GetError().empty() ? "malformed JSON" : reader.GetError();
         return false;
     }
-    // Everything is checked before the first card reaches the store, so a refusal changes nothing.
     for (auto& [category, card] : reader.GetCards())
         store.GetCategoryArray(category).AddCard(std::move(card));
     return true;
+}
+
+} // namespace
+
+bool CardsFromJson(std::string_view text, CCardStore& store, std::string& error) {
+    CCardsReader reader([text](size_t byte) { return PlaceOf(text, byte); });
+    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    return Finish(parsed, reader, store, error);
+}
+
+bool CardsFromJsonDescriptor(int fd, CCardStore& store, std::string& error, int& readError) {
+    CDescriptorText text(fd);
+    CCardsReader reader([&text](size_t byte) { return text.PlaceOf(byte); });
+    const bool parsed =
+        nlohmann::json::sax_parse(CDescriptorIterator(&text), CDescriptorIterator(), &reader);
+    readError = text.GetError();
+    if (readError != 0) {
+        error.clear();
+        return false;
+    }
+    return Finish(parsed, reader, store, error);
 }

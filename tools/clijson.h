@@ -54,3 +54,6 @@ std::string CardsToJsonText(const CCardStore& store);
 // `error` (naming the card by its position, from 1, and the member) and leaves the store as it was.
 // The text is read in one pass, without a tree of it in memory.
 bool CardsFromJson(std::string_view text, CCardStore& store, std::string& error);
+// The same from a descriptor, read a buffer at a time so the text is never held whole. A read error
+// fails with its errno in `readError` (and `error` empty).
+bool CardsFromJsonDescriptor(int fd, CCardStore& store, std::string& error, int& readError);

@@ -603,26 +603,6 @@ std::optional<std::string> NewPassword(const COptions& options, std::string& err
     return first;
 }
 
-bool ReadAllStdin(std::string& text, std::string& error) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::string("cannot read standard input: ") + std::strerror(errno);
-            explicit_bzero(buffer, sizeof buffer);
-            return false;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i)
-            AppendSecret(text, buffer[i]);
-    }
-    explicit_bzero(buffer, sizeof buffer);
-    return true;
-}
-
 int OnImport(const COptions& options) {
     const std::string& in = options.positional[0];
     const std::string& out = options.positional[1];
@@ -635,26 +615,33 @@ int OnImport(const COptions& options) {
     if (IsReadOnly(out))
         return RefuseReadOnly(out);
 
-    std::string text;
-    CPasswordGuard textGuard(text); // the JSON holds the secrets in clear
-    std::string error;
-    if (bStdin) {
-        if (!ReadAllStdin(text, error)) {
-            PrintError(error);
-            return kExitFailure;
+    // The JSON is parsed as it is read, a buffer at a time (wiped after), never held whole.
+    const auto readFailure = [&](int code) {
+        PrintError(bStdin ? std::string("cannot read standard input: ") + std::strerror(code)
+                          : "Could not read \"" + in + "\": " + std::strerror(code) + ".");
+        return kExitFailure;
+    };
+    int fd = STDIN_FILENO;
+    if (!bStdin) {
+        fd = open(in.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return readFailure(errno);
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            close(fd);
+            return readFailure(code);
         }
-    } else {
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(in, &error);
-        if (!bytes) {
-            PrintError(error.empty() ? in + ": cannot read the file" : error);
-            return kExitFailure;
-        }
-        text.assign(bytes->begin(), bytes->end());
-        WipeBytes(*bytes);
     }
-
     CCardStore store;
-    if (!CardsFromJson(text, store, error)) {
+    std::string error;
+    int readError = 0;
+    const bool bParsed = CardsFromJsonDescriptor(fd, store, error, readError);
+    if (!bStdin)
+        close(fd);
+    if (readError != 0)
+        return readFailure(readError);
+    if (!bParsed) {
         PrintError(inName + ": " + error);
         return kExitFailure;
     }

@@ -307,6 +307,15 @@ TEST_F(CliTest, ImportReadsStandardInput) {
     const CliResult r = RunCli({"import", "-", out}, CardsJson(kSampleCards).dump());
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(ReadBytes(out), MakeCardFile(kSampleCards));
+
+    // Read a buffer at a time, it still says where it stopped.
+    const CliResult bad = RunCli({"import", "-", m_dir.Path("bad.qrf")}, "{\"cards\": [\n\n  {,}]}");
+    EXPECT_EQ(bad.nExit, 1);
+    EXPECT_EQ(bad.strErr.rfind("quorrel-cli: standard input: malformed JSON at line 3, column 4", 0), 0u)
+        << bad.strErr;
+    const CliResult folder = RunCli({"import", m_dir.Path(""), m_dir.Path("folder.qrf")});
+    EXPECT_EQ(folder.nExit, 1);
+    EXPECT_NE(folder.strErr.find("Is a directory"), std::string::npos) << folder.strErr;
 }
 
 TEST_F(CliTest, WindowsFileSurvivesExportAndImport) {
