@@ -128,7 +128,7 @@ public:
                 return;
             }
         }
-        m_store.GetCategoryArray(m_nLast).AddCard(MakeCard(record));
+        m_store.TakeCard(m_nLast, MakeCard(record));
     }
 
 private:

@@ -100,3 +100,7 @@ void WipeString(std::string& s) {
     WipeBarrier(s.data());
     s.clear();
 }
+
+void CCardStore::TakeCard(int index, std::unique_ptr<CCard> card) {
+    GetCategoryArray(index).AddCard(std::move(card));
+}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ public:
     bool IsDisplayedEncrypted() const { return m_bEncryptOnSave == 1 && !m_strPassword.empty(); }
     // Removes every card (the arrays keep their names and labels).
     void RemoveAllCards();
+    // Where the card file reader puts each card it reads: at the end of the category's array. A reader
+    // that need not keep the cards (a count, an export written as it is read) takes them one at a time.
+    virtual void TakeCard(int index, std::unique_ptr<CCard> card);
 
     std::string m_strPassword;
     std::string m_strEnteredPassword;

@@ -123,7 +123,7 @@ bool CQuorrelDoc::OnOpenDocument(const std::string& strPathName) {
         return false;
     }
     std::string strError;
-    std::optional<std::vector<uint8_t>> file = ReadWholeFile(strPathName, &strError);
+    std::optional<std::vector<uint8_t>> file = ReadCardFileBytes(strPathName, &strError);
     if (!file) {
         SetFailureReason(strError);
         return false;

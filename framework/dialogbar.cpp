@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 CDialogBar::CDialogBar(QWidget* parent) : QWidget(parent) {}
 
@@ -53,10 +54,45 @@ void CDialogBar::SetDlgItemText(int id, const std::string& text) {
     QWidget* w = GetDlgItem(id);
     if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(fw::BytesToQString(text));
+        FitLabel(id, label);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(fw::BytesToQString(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(fw::BytesToQString(text));
+    }
+}
+
+// A one-line text set at run time (a count of cards) may outgrow the box the template gave it: the box
+// grows to show every character, never below its template width, and the controls to its right on the
+// same row move along, so nothing is cut or overlapped.
+void CDialogBar::FitLabel(int id, QLabel* label) {
+    const QRect r = label->geometry();
+    if (r.height() >= 2 * label->fontMetrics().height()) {
+        return; // a box of several lines wraps as it always did
+    }
+    const int base = m_baseWidths.emplace(id, r.width()).first->second;
+    label->setWordWrap(false);
+    const int need = label->sizeHint().width();
+    label->setWordWrap(true);
+    const int width = std::max(base, need);
+    const int delta = width - r.width();
+    if (delta == 0) {
+        return;
+    }
+    for (QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect o = other->geometry();
+        if (other != label && o.left() >= r.right() && o.top() <= r.bottom() && r.top() <= o.bottom()) {
+            other->move(o.left() + delta, o.top());
+        }
+    }
+    label->resize(width, r.height());
+    int right = 0;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        right = std::max(right, child->geometry().right() + 1);
+    }
+    if (right > m_size.width()) {
+        m_size.setWidth(right);
+        updateGeometry();
     }
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+class QLabel;
+
 class CDialogBar : public QWidget {
 public:
     explicit CDialogBar(QWidget* parent = nullptr);
@@ -23,8 +25,11 @@ public:
     QSize sizeHint() const override;
 
 private:
+    void FitLabel(int id, QLabel* label);
+
     int m_nBarId = 0;
     QSize m_size;
     CDialogUnits m_units;
     std::map<int, QPointer<QWidget>> m_controls;
+    std::map<int, int> m_baseWidths; // template widths of labels that were fitted to their text
 };

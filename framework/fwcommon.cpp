@@ -54,7 +54,8 @@ std::string FileNameOf(const std::string& strPath) {
 }
 
 std::string ReadProblem(const std::string& strPath) {
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a pipe would wait for a writer for ever.
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::strerror(errno);
     }

@@ -184,6 +184,10 @@ void CProfile::SetFilePath(const std::string& path) {
     m_sections.clear();
 }
 
+namespace {
+constexpr size_t kMaxFileSize = 1024 * 1024;
+} // namespace
+
 void CProfile::Refresh() {
     struct stat st {};
     if (m_strPath.empty() || stat(m_strPath.c_str(), &st) != 0) {
@@ -201,13 +205,20 @@ void CProfile::Refresh() {
     m_leading.clear();
     m_sections.clear();
     m_bStatValid = false;
-    const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Anything but a regular file is left alone: opening a pipe would wait for a writer, a device could
+    // feed bytes for ever.
+    if (!S_ISREG(st.st_mode)) {
+        m_state = State::Unreadable;
+        return;
+    }
+    const int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         m_state = errno == ENOENT ? State::NoFile : State::Unreadable;
         return;
     }
     std::string text;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool tooLarge = false;
     char buf[8192];
     while (ok) {
         const ssize_t n = read(fd, buf, sizeof buf);
@@ -220,6 +231,10 @@ void CProfile::Refresh() {
             break;
         } else {
             text.append(buf, static_cast<size_t>(n));
+            if (text.size() > kMaxFileSize) {
+                tooLarge = true;
+                break;
+            }
         }
     }
     close(fd);
@@ -227,7 +242,8 @@ void CProfile::Refresh() {
         m_state = State::Unreadable;
         return;
     }
-    m_state = Parse(text) ? State::Loaded : State::Damaged;
+    // Far more than the program ever writes: no settings file of ours, so it is set aside like a damaged one.
+    m_state = !tooLarge && Parse(text) ? State::Loaded : State::Damaged;
     if (m_state == State::Damaged) {
         m_leading.clear();
         m_sections.clear();

@@ -4,8 +4,9 @@
 // names are kept exactly as the program spells them, spaces included. Every read looks at the file as it
 // is on disk now; every write rewrites it atomically (temporary file, fsync, rename).
 //
-// A file that exists but cannot be read gives the defaults and is never written over. A file that reads
-// but does not parse gives the defaults too; the first write moves it aside to "<name>.ini.damaged"
+// A file that exists but cannot be read, or is no regular file, gives the defaults and is never written
+// over. A file that reads but does not parse, or is larger than 1 MB, gives the defaults too; the first
+// write moves it aside to "<name>.ini.damaged"
 // (only when that name is free, else nothing is written) and starts a fresh file, so the damaged bytes
 // are kept for the user.
 #include <cstdint>

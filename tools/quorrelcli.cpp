@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -267,6 +270,14 @@ ParseResult ParseArguments(int argc, char** argv, COptions& options, std::string
         error = "empty output file name";
         return ParseResult::kUsage;
     }
+    for (const std::string& name : options.positional) {
+        if (name.empty()) {
+            error = options.strCommand == "import" && &name == &options.positional.back()
+                        ? "empty output file name"
+                        : "empty file name";
+            return ParseResult::kUsage;
+        }
+    }
     if (options.strCommand == "import" && options.bPasswordStdin) {
         if (!options.bEncrypt) {
             error = "--password-stdin needs --encrypt: a plain card file has no password";
@@ -304,6 +315,17 @@ std::string VersionText(const std::vector<uint8_t>& file) {
     return text;
 }
 
+// A store that keeps none of the cards the reader takes: each goes to `m_take` and is dropped after.
+class CPassingStore : public CCardStore {
+public:
+    explicit CPassingStore(std::function<void(int index, const CCard& card)> take)
+        : m_take(std::move(take)) {}
+    void TakeCard(int index, std::unique_ptr<CCard> card) override { m_take(index, *card); }
+
+private:
+    std::function<void(int index, const CCard& card)> m_take;
+};
+
 // Reads and decodes a card file into `store`. Messages go to standard error; false when the cards
 // cannot be read (and a message has been printed).
 class CCardFileReader {
@@ -316,7 +338,7 @@ public:
 
     bool ReadFile() {
         std::string error;
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(m_strPath, &error);
+        std::optional<std::vector<uint8_t>> bytes = ReadCardFileBytes(m_strPath, &error);
         if (!bytes) {
             PrintError(error.empty() ? m_strPath + ": cannot read the file" : error);
             return false;
@@ -329,10 +351,44 @@ public:
         return true;
     }
 
+    // The header alone (what there is of it) and the file's length, for a look that needs no cards.
+    bool ReadHeader(uint64_t& length) {
+        std::string error;
+        const int fd = OpenCardFile(m_strPath, length, &error);
+        if (fd < 0) {
+            PrintError(error);
+            return false;
+        }
+        m_file.assign(kHeaderSize, 0);
+        size_t filled = 0;
+        while (filled < kHeaderSize) {
+            const ssize_t n = read(fd, m_file.data() + filled, kHeaderSize - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                PrintError("Could not read \"" + m_strPath + "\": " + std::strerror(errno) + ".");
+                close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            filled += static_cast<size_t>(n);
+        }
+        close(fd);
+        m_file.resize(filled);
+        if (m_file.empty()) {
+            PrintError(m_strPath + ": the file is empty");
+            return false;
+        }
+        return true;
+    }
+
     const std::vector<uint8_t>& GetFile() const { return m_file; }
     bool IsEncrypted() const { return IsEncryptedFile(m_file); }
 
-    bool LoadCards(CCardStore& store) {
+    // Reads the cards into `store`; an encrypted file asks for its password, unless `known` gives it (a
+    // second reading of the same file).
+    bool LoadCards(CCardStore& store, const std::string* known = nullptr) {
         m_bMessage = false;
         const MessageSink sink = [this](const std::string& message) {
             m_bMessage = true;
@@ -354,6 +410,8 @@ public:
         std::string promptError;
         // An empty entry is the reader's to refuse, with the desktop program's two messages.
         const PasswordPrompt prompt = [&]() -> std::optional<std::string> {
+            if (known != nullptr)
+                return *known;
             return m_bPasswordStdin ? ReadPasswordFromStdin(promptError)
                                     : AskTerminal("Password for " + m_strPath + ": ", promptError);
         };
@@ -378,25 +436,39 @@ private:
     bool m_bMessage = false;
 };
 
+// The place of a category in the card file's order of categories.
+int FileRank(int index) {
+    for (size_t i = 0; i < std::size(kFileCategoryOrder); ++i)
+        if (kFileCategoryOrder[i] == index)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int OnInfo(const COptions& options) {
     CCardFileReader reader(options.positional[0], options.bPasswordStdin);
-    if (!reader.ReadFile())
+    uint64_t length = 0;
+    if (!reader.ReadHeader(length))
         return kExitFailure;
-    const std::vector<uint8_t>& file = reader.GetFile();
     const bool bEncrypted = reader.IsEncrypted();
 
-    std::optional<int32_t> cards;
+    std::optional<int64_t> cards;
+    // Without the password an encrypted file shows only what its header says: nothing more is read.
     if (!bEncrypted || options.bPasswordStdin) {
-        CCardStore store;
+        if (!reader.ReadFile())
+            return kExitFailure;
+        int64_t count = 0;
+        CPassingStore store([&count](int, const CCard&) { ++count; });
         if (!reader.LoadCards(store))
             return kExitFailure;
-        cards = store.GetTotalCardCount();
+        cards = count;
+        length = reader.GetFile().size();
     }
     std::printf("kind: %s\n", bEncrypted ? "encrypted" : "plain");
-    std::printf("version: %s\n", VersionText(file).c_str());
-    std::printf("body length: %zu\n", file.size() > kHeaderSize ? file.size() - kHeaderSize : size_t{0});
+    std::printf("version: %s\n", VersionText(reader.GetFile()).c_str());
+    std::printf("body length: %llu\n",
+                static_cast<unsigned long long>(length > kHeaderSize ? length - kHeaderSize : 0));
     if (cards)
-        std::printf("cards: %d\n", *cards);
+        std::printf("cards: %lld\n", static_cast<long long>(*cards));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
         return kExitFailure;
@@ -404,7 +476,7 @@ int OnInfo(const COptions& options) {
     return kExitOk;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -417,43 +489,92 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// An existing file the user may not write, or one without a write permission bit for anyone (which even
+// root's saves respect), is refused as the desktop program refuses to save over it.
+bool IsReadOnly(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    return access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int RefuseReadOnly(const std::string& path) {
+    PrintError(path + ": the file is read-only; it was left as it was");
+    return kExitFailure;
+}
+
 int OnExport(const COptions& options) {
     const std::string& path = options.positional[0];
     if (options.output && IsSameFile(path, *options.output)) {
         PrintError(*options.output + ": is the card file itself; the export would overwrite it");
         return kExitFailure;
     }
+    if (options.output && IsReadOnly(*options.output))
+        return RefuseReadOnly(*options.output);
     CCardFileReader reader(path, options.bPasswordStdin);
     if (!reader.ReadFile())
         return kExitFailure;
-    CCardStore store;
-    if (!reader.LoadCards(store))
+
+    // The export lists the cards category by category, as the card file stores them. A first reading
+    // only checks that the file keeps that order, as every file this program writes does; then a second
+    // writes each card as it is read, so no card is held longer than it takes to write it.
+    int lastRank = -1;
+    bool bInOrder = true;
+    CPassingStore check([&](int index, const CCard&) {
+        const int rank = FileRank(index);
+        bInOrder = bInOrder && rank >= lastRank;
+        lastRank = rank;
+    });
+    if (!reader.LoadCards(check))
         return kExitFailure;
 
-    std::string text = CardsToJson(store).dump(2) + "\n";
-    int result = kExitOk;
-    if (!options.output) {
-        if (!WriteAll(STDOUT_FILENO, text)) {
-            PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
-            result = kExitFailure;
-        }
-    } else {
+    CSafeFileWriter writer;
+    if (options.output) {
         const std::string& out = *options.output;
         // The export holds every secret in clear: an existing file is narrowed to its owner first, so
         // the writer, which keeps a target's permission bits, never makes it readable by others.
         struct stat st {};
         if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             chmod(out.c_str(), S_IRUSR | S_IWUSR);
-        CSafeFileWriter writer;
-        if (!writer.Open(out) || !writer.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) ||
-            !writer.Commit()) {
+        if (!writer.Open(out)) {
             PrintError(writer.GetError().empty() ? out + ": cannot write the file" : writer.GetError());
-            writer.Abort();
-            result = kExitFailure;
+            return kExitFailure;
         }
     }
-    WipeString(text);
-    return result;
+    bool bSinkFailed = false;
+    CJsonCardWriter json([&](std::string_view text) {
+        const bool ok = options.output
+                            ? writer.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size())
+                            : WriteAll(STDOUT_FILENO, text);
+        bSinkFailed = bSinkFailed || !ok;
+        return ok;
+    });
+    bool bRead = false;
+    if (bInOrder) {
+        CPassingStore emit([&json](int, const CCard& card) { json.Card(card); });
+        bRead = reader.LoadCards(emit, &check.m_strPassword);
+    } else {
+        // A foreign file with its categories mixed: the cards are gathered first.
+        CCardStore store;
+        bRead = reader.LoadCards(store, &check.m_strPassword);
+        for (int index : kFileCategoryOrder) {
+            const CCardArray& array = store.GetCategoryArray(index);
+            for (int32_t i = 0; bRead && i < array.GetCount(); ++i)
+                json.Card(*array.GetCard(i));
+        }
+    }
+    const bool bWritten = bRead && json.Finish() && (!options.output || writer.Commit());
+    if (bWritten)
+        return kExitOk;
+    if (bSinkFailed || (options.output && !writer.GetError().empty())) {
+        if (options.output)
+            PrintError(writer.GetError().empty() ? *options.output + ": cannot write the file"
+                                                 : writer.GetError());
+        else
+            PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    writer.Abort();
+    return kExitFailure;
 }
 
 // The password for a new encrypted file: from standard input, or typed twice on the terminal.
@@ -478,26 +599,6 @@ std::optional<std::string> NewPassword(const COptions& options, std::string& err
     return first;
 }
 
-bool ReadAllStdin(std::string& text, std::string& error) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::string("cannot read standard input: ") + std::strerror(errno);
-            explicit_bzero(buffer, sizeof buffer);
-            return false;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i)
-            AppendSecret(text, buffer[i]);
-    }
-    explicit_bzero(buffer, sizeof buffer);
-    return true;
-}
-
 int OnImport(const COptions& options) {
     const std::string& in = options.positional[0];
     const std::string& out = options.positional[1];
@@ -507,27 +608,36 @@ int OnImport(const COptions& options) {
         PrintError(out + ": is the JSON file itself; the import would overwrite it");
         return kExitFailure;
     }
+    if (IsReadOnly(out))
+        return RefuseReadOnly(out);
 
-    std::string text;
-    CPasswordGuard textGuard(text); // the JSON holds the secrets in clear
-    std::string error;
-    if (bStdin) {
-        if (!ReadAllStdin(text, error)) {
-            PrintError(error);
-            return kExitFailure;
+    // The JSON is parsed as it is read, a buffer at a time (wiped after), never held whole.
+    const auto readFailure = [&](int code) {
+        PrintError(bStdin ? std::string("cannot read standard input: ") + std::strerror(code)
+                          : "Could not read \"" + in + "\": " + std::strerror(code) + ".");
+        return kExitFailure;
+    };
+    int fd = STDIN_FILENO;
+    if (!bStdin) {
+        fd = open(in.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return readFailure(errno);
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            close(fd);
+            return readFailure(code);
         }
-    } else {
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(in, &error);
-        if (!bytes) {
-            PrintError(error.empty() ? in + ": cannot read the file" : error);
-            return kExitFailure;
-        }
-        text.assign(bytes->begin(), bytes->end());
-        WipeBytes(*bytes);
     }
-
     CCardStore store;
-    if (!CardsFromJson(text, store, error)) {
+    std::string error;
+    int readError = 0;
+    const bool bParsed = CardsFromJsonDescriptor(fd, store, error, readError);
+    if (!bStdin)
+        close(fd);
+    if (readError != 0)
+        return readFailure(readError);
+    if (!bParsed) {
         PrintError(inName + ": " + error);
         return kExitFailure;
     }
@@ -569,6 +679,8 @@ int main(int argc, char** argv) {
     // A crash must not leave the cards or a password on disk in a core file.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // Nor may another process of the same user read them from our memory (ptrace, /proc/PID/mem).
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 
     COptions options;
     std::string error;

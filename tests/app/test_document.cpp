@@ -2,6 +2,8 @@
 // with its outcomes, the move between the two document types and the files it leaves on disk.
 #include "tests/app/doc_fixture.h"
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 
 namespace {
@@ -260,6 +262,22 @@ INSTANTIATE_TEST_SUITE_P(
         EncryptCase{"EncryptedToPlain", true, false, false, "", "", nullptr, 0, kRightPassword, true, true},
         EncryptCase{"Cancelled", true, true, false, "", "", nullptr, 1, kRightPassword, false, false}),
     [](const ::testing::TestParamInfo<EncryptCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Document, WhatIsNoCardFileIsRefusedAtOnceWithTheReason) {
+    // A pipe would block the program on open, a device would fill its memory.
+    const std::string fifo = PathOf("pipe.qrf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        m_runner.m_messages.clear();
+        EXPECT_EQ(Open(path), nullptr) << path;
+        ASSERT_EQ(m_runner.m_messages.size(), 1u) << path;
+        EXPECT_NE(
+            m_runner.m_messages[0].text.find("Could not read \"" + path + "\": it is not a regular file."),
+            std::string::npos)
+            << m_runner.m_messages[0].text;
+        EXPECT_EQ(OpenDocumentCount(), 0u);
+    }
+}
 
 TEST_F(Document, EncryptionDialogStartsFromTheDocumentsState) {
     WriteFileBytes(PathOf("doc.qre"), MakeCardFile(kRightPassword));

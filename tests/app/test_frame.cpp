@@ -3,6 +3,7 @@
 #include "tests/app/frame_fixture.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -194,6 +195,35 @@ TEST_F(MainFrame, SaveStatusAndEncryptButtonFollowTheCallers) {
     m_pMain->UpdateCardCounts(7, 3, 12);
     EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "7");
     EXPECT_EQ(DialogBarText(IDC_TOTAL_COUNT), "12");
+}
+
+TEST_F(MainFrame, CardCountsShowEveryDigit) {
+    ASSERT_TRUE(Start());
+    CDialogBar& bar = m_pMain->m_wndStatusDialogBar;
+    // Every child must stay clear of the others whatever the counts: a wide count moves what follows it.
+    const auto expectNoOverlap = [&bar](const char* when) {
+        const QList<QWidget*> children = bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* a : children) {
+            for (QWidget* b : children) {
+                if (a != b && a->isVisibleTo(&bar) && b->isVisibleTo(&bar)) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << when << ": " << a->metaObject()->className() << " over "
+                        << b->metaObject()->className();
+                }
+            }
+        }
+    };
+    for (const auto& [category, total] : {std::pair{123456, 123456}, {2147483647, 2147483647}, {0, 5}}) {
+        m_pMain->UpdateCardCounts(category, 0, total);
+        for (const auto& [id, count] : {std::pair{IDC_CATEGORY_COUNT, category}, {IDC_TOTAL_COUNT, total}}) {
+            EXPECT_EQ(DialogBarText(id), std::to_string(count));
+            auto* label = qobject_cast<QLabel*>(bar.GetDlgItem(id));
+            ASSERT_NE(label, nullptr);
+            const QString text = label->text();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text)) << count;
+        }
+        expectNoOverlap(std::to_string(total).c_str());
+    }
 }
 
 TEST_F(MainFrame, DocumentWindowIsMaximisedWithTheTreeFirstAndTheListRight) {

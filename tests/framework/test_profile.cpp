@@ -221,6 +221,30 @@ TEST_F(ProfileTest, UnreadableFileGivesDefaultsAndIsNeverWrittenOver) {
     EXPECT_FALSE(fs::exists(m_strFile + ".damaged"));
 }
 
+TEST_F(ProfileTest, PipeInPlaceOfTheFileNeitherBlocksNorIsWrittenOver) {
+    // Opening a pipe without a writer would wait for one for ever.
+    ASSERT_EQ(mkfifo(m_strFile.c_str(), 0600), 0);
+    EXPECT_EQ(Profile().GetProfileInt("Print Preferences", "Print ATM", 1), 1u);
+    EXPECT_FALSE(Profile().WriteProfileInt("Print Preferences", "Print ATM", 0));
+    struct stat st {};
+    ASSERT_EQ(lstat(m_strFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"Quorrel.ini"});
+}
+
+TEST_F(ProfileTest, FileOverOneMegabyteIsSetAsideLikeADamagedOne) {
+    // Well-formed, but far larger than any settings the program writes.
+    std::string large = "[Print Preferences]\nPrint ATM=0\n";
+    while (large.size() <= 1024 * 1024) {
+        large += "; a comment line to make the file large\n";
+    }
+    WriteFile(m_strFile, large);
+    EXPECT_EQ(Profile().GetProfileInt("Print Preferences", "Print ATM", 1), 1u);
+    ASSERT_TRUE(Profile().WriteProfileInt("Print Preferences", "Print Notes", 0));
+    EXPECT_EQ(ReadFile(m_strFile + ".damaged"), large);
+    EXPECT_EQ(ReadFile(m_strFile), "[Print Preferences]\nPrint Notes=0\n");
+}
+
 TEST_F(ProfileTest, NamesThatCannotReadBackAreRefused) {
     for (const std::string key : {"a=b", "", "[x]", ";x", "line\nbreak"}) {
         EXPECT_FALSE(Profile().WriteProfileInt("S", key, 1)) << key;

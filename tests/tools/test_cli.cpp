@@ -1,17 +1,26 @@
 // quorrel-cli end to end: the built program, run on small files in a temporary folder.
+#include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cardstore/cardfile.h"
 #include "cardstore/cardstore.h"
 #include "cardstore/categories.h"
+#include "cardstore/safefile.h"
 #include "clirunner.h"
 
 namespace {
@@ -298,6 +307,15 @@ TEST_F(CliTest, ImportReadsStandardInput) {
     const CliResult r = RunCli({"import", "-", out}, CardsJson(kSampleCards).dump());
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(ReadBytes(out), MakeCardFile(kSampleCards));
+
+    // Read a buffer at a time, it still says where it stopped.
+    const CliResult bad = RunCli({"import", "-", m_dir.Path("bad.qrf")}, "{\"cards\": [\n\n  {,}]}");
+    EXPECT_EQ(bad.nExit, 1);
+    EXPECT_EQ(bad.strErr.rfind("quorrel-cli: standard input: malformed JSON at line 3, column 4", 0), 0u)
+        << bad.strErr;
+    const CliResult folder = RunCli({"import", m_dir.Path(""), m_dir.Path("folder.qrf")});
+    EXPECT_EQ(folder.nExit, 1);
+    EXPECT_NE(folder.strErr.find("Is a directory"), std::string::npos) << folder.strErr;
 }
 
 TEST_F(CliTest, WindowsFileSurvivesExportAndImport) {
@@ -317,7 +335,7 @@ TEST_F(CliTest, WindowsFileSurvivesExportAndImport) {
     const CCard* back = store.GetCategoryArray(FindCategoryIndex("Personal Data")).GetCard(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetField1(), card.field1);
-    EXPECT_EQ(back->GetField2(), "Zürich");
+    EXPECT_EQ(back->GetField2(), card.field2); // byte for byte: still Windows-1252
     EXPECT_EQ(RunCli({"export", restored}).strOut, RunCli({"export", original}).strOut);
 }
 
@@ -408,7 +426,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {"card 2, field \"note\"", "65536 bytes, at most 65535"}},
         RefusalCase{"TextOfWrongType", OneCard(R"(, "field1": 5)"), {"card 2, field \"field1\"", "text"}},
         RefusalCase{"NullText", OneCard(R"(, "note": null)"), {"card 2, field \"note\""}},
-        RefusalCase{"FlagOutOfRange", OneCard(R"(, "newWindow": 2)"), {"card 2, field \"newWindow\""}},
+        RefusalCase{"FlagOutOfRange", OneCard(R"(, "newWindow": 256)"), {"card 2, field \"newWindow\""}},
+        RefusalCase{"NegativeFlag", OneCard(R"(, "newWindow": -1)"), {"card 2, field \"newWindow\""}},
+        RefusalCase{"FlagAsFraction", OneCard(R"(, "autoAccess": 0.5)"), {"card 2, field \"autoAccess\""}},
+        RefusalCase{"NumberTooLarge",
+                    OneCard(R"(, "autoAccess": 1e400)"),
+                    {"malformed JSON at line 1", "a number too large for any JSON type"}},
+        RefusalCase{"DuplicateField",
+                    OneCard(R"(, "field4": "a", "field4": "b")"),
+                    {"card 2, field \"field4\": given twice"},
+                    {},
+                    {},
+                    "\"b\""},
+        RefusalCase{"DuplicateCards",
+                    R"({"cards": [], "cards": [{"category": "WWW Pages"}]})",
+                    {"\"cards\" is given twice"}},
+        RefusalCase{
+            "UnknownTopLevelMember", R"({"cards": [], "comment": "mine"})", {"unknown member \"comment\""}},
+        RefusalCase{"NestedValue",
+                    OneCard(R"(, "field1": {"a": 1})"),
+                    {"card 2, field \"field1\": expected a text, found object"}},
+        RefusalCase{"BadWindows1252List",
+                    OneCard(R"(, "field1": "\u4e2d", "windows1252": ["field1"])"),
+                    {"card 2, field \"field1\"", "Windows-1252"}},
+        RefusalCase{"Windows1252ListNamesNoText",
+                    OneCard(R"(, "windows1252": ["feild1"])"),
+                    {"card 2, field \"windows1252\"", "feild1"}},
         RefusalCase{"FlagAsText", OneCard(R"(, "autoAccess": "1")"), {"card 2, field \"autoAccess\""}},
         RefusalCase{
             "MisspeltField", OneCard(R"(, "feild4": "secret")"), {"card 2, field \"feild4\"", "unknown"}},
@@ -567,7 +610,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"info", "a.qre", "--password=hunter2"},
                       std::vector<std::string>{"import", "in.json"},
                       std::vector<std::string>{"import", "in.json", "out.qrf", "--password-stdin"},
-                      std::vector<std::string>{"import", "-", "out.qre", "--encrypt", "--password-stdin"}));
+                      std::vector<std::string>{"import", "-", "out.qre", "--encrypt", "--password-stdin"},
+                      std::vector<std::string>{"import", "in.json", ""},
+                      std::vector<std::string>{"import", "", "out.qrf"}));
 
 TEST(CliHelp, HelpAndVersion) {
     for (const std::vector<std::string>& args :
@@ -580,6 +625,197 @@ TEST(CliHelp, HelpAndVersion) {
     const CliResult r = RunCli({"--version"});
     EXPECT_EQ(r.nExit, 0);
     EXPECT_EQ(r.strOut, "quorrel-cli " QUORREL_VERSION "\n");
+}
+
+// --- hostile files --------------------------------------------------------------------------------------
+
+TEST_F(CliTest, RefusesWhatIsNoCardFileAtOnce) {
+    const std::string fifo = m_dir.Path("fifo.qrf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_dir.Path("folder.qrf");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    // A sparse file one byte longer than a header and the longest body a card file can have.
+    const std::string huge = m_dir.Path("huge.qre");
+    WriteText(huge, "ENCRYPTEDVersion1.002");
+    ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxCardFileSize + 1)), 0);
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/zero", "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {folder, "Is a directory"},
+        {huge, "it is larger than a card file can be"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", path}, {"info", path, "--password-stdin"}, {"export", path}}) {
+            const auto start = std::chrono::steady_clock::now();
+            const CliResult r = RunCli(args, "password\n");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << path;
+            EXPECT_EQ(r.nExit, 1) << path << " " << args[0];
+            EXPECT_EQ(r.strOut, "");
+            EXPECT_EQ(r.strErr, "quorrel-cli: Could not read \"" + path + "\": " + reason + ".\n");
+        }
+    }
+}
+
+TEST_F(CliTest, InfoWithoutPasswordReadsTheHeaderAlone) {
+    // The longest file a card file can be, all but the header a hole: only the header is read.
+    const std::string file = m_dir.Path("longest.qre");
+    WriteText(file, "ENCRYPTEDVersion1.002");
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(kMaxCardFileSize)), 0);
+    const CliResult r = RunCli({"info", file});
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "kind: encrypted\nversion: Version1.002\nbody length: 4294967295\n");
+}
+
+// A plain card file of the records in the order given, as another program might have written it.
+std::vector<uint8_t> PlainFileInOrder(const std::vector<CardTexts>& cards) {
+    std::string body(20, '\x11');
+    for (const CardTexts& c : cards) {
+        for (const std::string* text : {&c.category, &c.date, &c.field1, &c.field2, &c.field3, &c.field4}) {
+            body += static_cast<char>(text->size());
+            body += *text;
+        }
+        body += static_cast<char>(c.note.size() & 0xFF);
+        body += static_cast<char>(c.note.size() >> 8);
+        body += c.note;
+        body += static_cast<char>(c.autoAccess);
+        body += static_cast<char>(c.newWindow);
+    }
+    body.resize((body.size() + 7) / 8 * 8, '\0');
+    return Bytes("NTENCRYPTVersion1.002" + body);
+}
+
+TEST_F(CliTest, ExportListsMixedCategoriesInTheFilesOrder) {
+    // Records in no order of categories: the export still goes category by category, each in file order.
+    const std::vector<CardTexts> cards = {kSampleCards[0], kSampleCards[3], kSampleCards[2], kSampleCards[1]};
+    const std::string file = m_dir.Path("mixed.qrf");
+    WriteBytes(file, PlainFileInOrder(cards));
+    const CliResult r = RunCli({"export", file});
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(Json::parse(r.strOut), CardsJson(kSampleCardsInFileOrder));
+    EXPECT_EQ(RunCli({"info", file}).strOut, "kind: plain\nversion: Version1.002\nbody length: " +
+                                                 std::to_string(ReadBytes(file).size() - 21) +
+                                                 "\ncards: 4\n");
+}
+
+TEST_F(CliTest, RefusesToWriteOverAReadOnlyFile) {
+    const std::string in = m_dir.Path("in.json");
+    WriteText(in, CardsJson(kSampleCards).dump());
+    const std::string card = m_dir.Path("cards.qrf");
+    WriteBytes(card, MakeCardFile(kSampleCards));
+    const std::string locked = m_dir.Path("locked");
+    const std::vector<uint8_t> old = Bytes("keep me");
+    WriteBytes(locked, old);
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", in, locked}, {"export", card, "-o", locked}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.nExit, 1) << args[0];
+        EXPECT_EQ(r.strErr, "quorrel-cli: " + locked + ": the file is read-only; it was left as it was\n");
+        EXPECT_EQ(ReadBytes(locked), old);
+        EXPECT_EQ(Mode(locked), 0444u);
+    }
+}
+
+// The cards of a card file, every text and flag, for comparing two files card by card.
+using CardRow = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string,
+                           std::string, int32_t, int32_t>;
+
+std::vector<CardRow> CardRows(const std::vector<uint8_t>& file, const std::string& password) {
+    CCardStore store;
+    EXPECT_TRUE(LoadCardFile(store, file, [&] { return std::optional<std::string>(password); }, {}));
+    std::vector<CardRow> rows;
+    for (int index : kFileCategoryOrder) {
+        const CCardArray& array = store.GetCategoryArray(index);
+        for (int32_t i = 0; i < array.GetCount(); ++i) {
+            const CCard& c = *array.GetCard(i);
+            rows.emplace_back(c.GetCategory(), c.GetDate(), c.GetField1(), c.GetField2(), c.GetField3(),
+                              c.GetField4(), c.GetNote(), c.GetAutoAccess(), c.GetNewWindow());
+        }
+    }
+    return rows;
+}
+
+TEST_F(CliTest, ExportAndImportKeepEveryByteOfTheFuzzCorpus) {
+    // The card file seeds of the fuzzers, among them texts in Windows-1252 and flag bytes other than 0 or 1.
+    const std::filesystem::path seeds =
+        std::filesystem::path(QUORREL_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "fuzz" /
+        "seeds";
+    const std::string fuzzPassword = "fuzzpassword";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string original = entry.path().string();
+        const std::vector<uint8_t> bytes = ReadBytes(original);
+        const bool encrypted = IsEncryptedFile(bytes);
+        const std::string json = m_dir.Path("backup.json");
+        const CliResult exported =
+            RunCli({"export", original, "-o", json, "--password-stdin"}, fuzzPassword + "\n");
+        if (exported.nExit != 0)
+            continue; // a seed that is no card file, or one under another password
+        ++files;
+        const std::string restored = m_dir.Path("restored.qrf");
+        const CliResult imported = RunCli({"import", json, restored});
+        ASSERT_EQ(imported.nExit, 0) << original << ": " << imported.strErr;
+        EXPECT_EQ(CardRows(ReadBytes(restored), {}), CardRows(bytes, encrypted ? fuzzPassword : ""))
+            << original;
+        const std::vector<uint8_t> backup = ReadBytes(json);
+        EXPECT_EQ(RunCli({"export", restored}).strOut, std::string(backup.begin(), backup.end())) << original;
+        // A file as this program writes it comes back as the very same bytes.
+        const std::vector<uint8_t> rewritten = ReadBytes(restored);
+        if (!encrypted && bytes.size() >= 41 &&
+            std::equal(rewritten.begin(), rewritten.begin() + 41, bytes.begin())) {
+            EXPECT_EQ(rewritten, bytes) << original;
+        }
+    }
+    EXPECT_GE(files, 4);
+
+    // The flags' bytes travel as numbers.
+    const CliResult r = RunCli({"export", (seeds / "plain_windows_flags.qrf").string()});
+    const Json parsed = Json::parse(r.strOut);
+    EXPECT_EQ(parsed["cards"][0]["autoAccess"], 2);
+    EXPECT_EQ(parsed["cards"][0]["newWindow"], 255);
+    EXPECT_EQ(parsed["cards"][0]["windows1252"], Json::parse(R"(["field1", "field3", "field4", "note"])"));
+}
+
+TEST(CliMemory, NoOtherProcessMayReadIt) {
+    // Waiting for its JSON on standard input, the program is looked at from outside: a process that
+    // cannot be dumped has its /proc files owned by root, so another process of its user may not read
+    // its memory. Root could read anything, so as root the program runs under another user.
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const uid_t runAs = geteuid() == 0 ? 65534 : geteuid();
+    const std::string cli = std::string(QUORREL_BIN_DIR) + "/quorrel-cli";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        if (runAs != geteuid() && (setgid(runAs) != 0 || setuid(runAs) != 0))
+            _exit(126);
+        execl(cli.c_str(), cli.c_str(), "import", "-", "/nonexistent/out.qrf", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    const std::string environ = "/proc/" + std::to_string(pid) + "/environ";
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    bool hidden = false;
+    for (int i = 0; i < 400 && !hidden; ++i) {
+        std::error_code ec;
+        struct stat st {};
+        // Only once the program itself runs (not the test's copy before exec) does its owner count.
+        hidden = std::filesystem::read_symlink(exe, ec).filename() == "quorrel-cli" &&
+                 stat(environ.c_str(), &st) == 0 && st.st_uid == 0 && runAs != 0;
+        if (!hidden)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(hidden) << "the program's memory stays readable by its user";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
 } // namespace
