@@ -8,6 +8,7 @@
 #include "framework/multidoctemplate.h"
 #include "framework/restypes.h"
 #include "framework/sysservices.h"
+#include "internet/ddelayer.h"
 #include "res/resource.h"
 #include "res/resources.h"
 #include "ui/childfrm.h"
@@ -23,8 +24,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
-uint32_t g_nDdeInstance = 0;
-
 namespace {
 
 constexpr char kVersionText[] = "Quorrel Linux Edition 1.1";
@@ -37,11 +36,6 @@ constexpr char kUsage[] =
     "  --open FILE   open the card file FILE\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
-
-// The browser conversation's own services arrive with the browser work; until then nothing is served.
-fw::HDDEDATA DdeCallback(unsigned, unsigned, fw::HCONV, fw::HSZ, fw::HSZ, fw::HDDEDATA, uintptr_t, uintptr_t) {
-    return 0;
-}
 
 // Ends the program once the main window has been painted for the first time (start-up timing).
 class CQuitWhenShown : public QObject {
