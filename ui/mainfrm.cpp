@@ -41,6 +41,7 @@ CMainFrame::CMainFrame() {
     QObject::connect(m_pAutoSaveTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
     RegisterFrameCommands();
     RegisterCardCommands();
+    RegisterBrowserCommands();
 }
 
 CMainFrame::~CMainFrame() {

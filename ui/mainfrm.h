@@ -79,6 +79,16 @@ public:
     void OnCopyPassword();
     void OnEditCopy();
 
+    // --- browser commands (bodies and map entries in internet/browsercmds.cpp) -------------------------------
+    // Starts the chosen browser through the browser bridge; "Could not start ..." when its stored path
+    // names no program.
+    void StartBrowser();
+    void OnLaunchWWW();
+    void OnLoadWebPage();
+    void OnGetWebPage();
+    void OnOnlineDocumentation();
+    void OnHomePage();
+
     // The category names by category index.
     std::array<std::string, CATEGORY_COUNT> m_strCategoryName;
 
@@ -117,6 +127,8 @@ private:
     void RegisterFrameCommands();
     // Defined in maincards.cpp.
     void RegisterCardCommands();
+    // Defined in internet/browsercmds.cpp.
+    void RegisterBrowserCommands();
     void OnUpdateCard(CCmdUI* pCmdUI);
     void OnUpdateWindow(CCmdUI* pCmdUI);
     void OnUpdateView(CCmdUI* pCmdUI);
