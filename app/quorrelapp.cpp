@@ -1,6 +1,8 @@
 #include "app/quorrelapp.h"
 
 #include "app/aboutdlg.h"
+#include "app/openrequest.h"
+#include "app/pathdiscovery.h"
 #include "app/settings.h"
 #include "cardstore/quorreldoc.h"
 #include "framework/ddetransport.h"
@@ -145,6 +147,8 @@ bool CQuorrelApp::InitInstance() {
         return false;
     }
     m_pMainWnd = pMainFrame;
+    // The first Quorrel of the session takes the files the desktop opens later.
+    openrequest::ServeOpenRequests();
 
     // A bare file name opens nothing; the desktop's open request does. A file that fails to open has
     // been reported and leaves the program running without it.
@@ -156,7 +160,11 @@ bool CQuorrelApp::InitInstance() {
     pMainFrame->UpdateWindow();
 
     pMainFrame->LoadSettingsCopies();
-    // Helper path discovery and the start-up launches of helper programs come with the browser work.
+    if (pathdiscovery::IsFirstStart()) {
+        pMainFrame->DiscoverApplicationPaths();
+        pathdiscovery::MarkFirstStartDone();
+    }
+    pMainFrame->LaunchStartUpApplications();
 
     if (settings::ReadFlag(settings::kSectionStartUp, settings::kKeyCheckOpenFiles)) {
         ReopenRecentFiles();
@@ -214,6 +222,12 @@ int QuorrelMain(int argc, char** argv) {
         pQtApp = std::make_unique<QApplication>(argc, argv);
         // What Qt left over must be ours.
         cmdLine = ParseQuorrelCommandLine(std::vector<std::string>(argv, argv + argc));
+    }
+
+    // A card file opened from the desktop goes to the Quorrel already running, and this one ends.
+    if (cmdLine.action == QuorrelCommandLine::Run && !cmdLine.strOpenFile.empty() &&
+        openrequest::HandToRunningQuorrel(cmdLine.strOpenFile)) {
+        return 0;
     }
 
     switch (cmdLine.action) {

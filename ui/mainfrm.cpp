@@ -42,6 +42,7 @@ CMainFrame::CMainFrame() {
     RegisterFrameCommands();
     RegisterCardCommands();
     RegisterBrowserCommands();
+    RegisterHelperCommands();
 }
 
 CMainFrame::~CMainFrame() {

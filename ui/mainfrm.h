@@ -89,6 +89,21 @@ public:
     void OnOnlineDocumentation();
     void OnHomePage();
 
+    // --- helper programs (bodies and map entries in internet/mainhelpers.cpp) --------------------------------
+    // Start the e-mail, FTP, telnet and news programs from the frame's path copies; a failure is silent.
+    void OnLaunchEmail();
+    void OnLaunchFtp();
+    void OnLaunchLogin();
+    void OnLaunchNews();
+    // Re-reads the help reader's path; an empty one is told to the user.
+    void OnHelpReader();
+    // Once at start-up: the helpers whose start-up flags are on, in their fixed order.
+    void LaunchStartUpApplications();
+
+    // --- first start (body in app/pathdiscovery.cpp) ---------------------------------------------------------
+    // Finds the installed browsers and stores their paths as the two browser path settings.
+    void DiscoverApplicationPaths();
+
     // The category names by category index.
     std::array<std::string, CATEGORY_COUNT> m_strCategoryName;
 
@@ -129,6 +144,8 @@ private:
     void RegisterCardCommands();
     // Defined in internet/browsercmds.cpp.
     void RegisterBrowserCommands();
+    // Defined in internet/mainhelpers.cpp.
+    void RegisterHelperCommands();
     void OnUpdateCard(CCmdUI* pCmdUI);
     void OnUpdateWindow(CCmdUI* pCmdUI);
     void OnUpdateView(CCmdUI* pCmdUI);

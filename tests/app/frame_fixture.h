@@ -2,6 +2,7 @@
 // The program started for one test as a user starts it: the real InitInstance on the offscreen platform,
 // with a scripted modal runner, a desktop bus that answers, a private settings folder and a folder for
 // card files. Helpers make documents, put cards into them and read what the frame shows.
+#include "app/pathdiscovery.h"
 #include "app/quorrelapp.h"
 #include "app/settings.h"
 #include "cardstore/cardfile.h"
@@ -62,6 +63,8 @@ protected:
         fwtest::App();
         m_strDir = testenv::MakePrivateProfile("quorrel-frametest");
         ASSERT_FALSE(m_strDir.empty());
+        // Not the user's first start: the browsers found on this machine must not change what tests see.
+        pathdiscovery::MarkFirstStartDone();
         fw::SetDdeTransport(&m_transport);
         fw::SetSystemServices(&m_services);
         m_pScope = std::make_unique<fw::CScopedRunner>(m_runner);

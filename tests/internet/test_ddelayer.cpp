@@ -11,6 +11,8 @@
 #include "tests/internet/peer/peer_process.h"
 
 #include <QFile>
+#include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
@@ -303,6 +305,30 @@ TEST_F(DdeLayerTest, TheBrowserReportsProgressWhileOpenURLWaits) {
     QFile::remove(QString::fromStdString(file));
     EXPECT_EQ(reply(6, "WWW_EndProgress"), "ack");
     EXPECT_TRUE(m_runner.MessageTexts().empty());
+}
+
+TEST_F(DdeLayerTest, ACommandRunFromATimerDuringTheWaitLeavesTheWaitingOneWhole) {
+    CPeerProcess peer;
+    const std::string service = StartBrowser(peer, {"--progress"});
+    CDDEObject object(service);
+    bool bNestedRan = false;
+    bool bNestedSawBrowser = false;
+    // A timer fires while OpenURL waits: a second object made now talks to the first one's browser and
+    // must not take the shared topic handles with it when it goes.
+    QTimer::singleShot(0, [&] {
+        CDDEObject nested("Elsewhere");
+        bNestedSawBrowser = nested.IsServerAvailable(DDE_OPENURL);
+        bNestedRan = true;
+    });
+    object.OpenURL("http://a/", "", 4294967295u, 0, "", "", object.GetServiceName());
+    EXPECT_TRUE(bNestedRan);
+    EXPECT_TRUE(bNestedSawBrowser);
+    EXPECT_NE(GetDdeTopicHandle(DDE_OPENURL), 0u);
+    EXPECT_EQ(object.Activate(0, 0), 1u);
+    EXPECT_TRUE(object.GetConversations().empty());
+    EXPECT_TRUE(m_runner.MessageTexts().empty());
+    const std::vector<std::string> log = peer.WaitForLog(10);
+    EXPECT_NE(std::find(log.begin(), log.end(), "progress WWW_EndProgress ack"), log.end());
 }
 
 TEST_F(DdeLayerTest, TheOwnServiceAcceptsItsExactNameOnAnyTopicAndAnswersOnlyItsVerbs) {

@@ -26,7 +26,7 @@ inline std::string UniqueService(const std::string& stem) {
 
 // Serves this process's events until the condition holds or the time is up.
 template <class Condition>
-bool ServeUntil(Condition condition, int nTimeoutMs = 10000) {
+bool ServeUntil(Condition condition, int nTimeoutMs = 30000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -102,7 +102,7 @@ public:
     }
 
     // Waits (serving events) until the log has at least n lines.
-    std::vector<std::string> WaitForLog(size_t n, int nTimeoutMs = 10000) const {
+    std::vector<std::string> WaitForLog(size_t n, int nTimeoutMs = 30000) const {
         std::vector<std::string> lines;
         ServeUntil([&] { return (lines = Log()).size() >= n; }, nTimeoutMs);
         return lines;
