@@ -149,3 +149,20 @@ TEST_F(BridgeChromium, TheProfileIsPrivate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BridgeChromium, AnotherCallersConversationIsRefused) {
+    const uint conversation = ConnectTo(kBrowser, "WWW_Activate");
+    ASSERT_NE(conversation, 0u);
+    // The same number from another connection of the bus is not that caller's conversation.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bridge-other-caller");
+    QDBusMessage call = DdeCall(kBrowser, "Request", {conversation, QByteArray("4294967295,0")});
+    const QDBusMessage reply = other.call(call, QDBus::Block, 10000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), "org.quorrel.Dde1.Error.NoConversation");
+    QDBusConnection::disconnectFromBus("bridge-other-caller");
+    WaitFor(DdeCall(kBrowser, "Disconnect", {conversation}));
+}
+
+} // namespace

@@ -78,11 +78,22 @@ void CBridgeService::Reply(const QDBusMessage& call, const std::string& data) {
     m_bus.send(call.createReply(QVariant::fromValue(Bytes(data))));
 }
 
-QByteArray CBridgeService::Request(uint conversation, const QByteArray& itemBytes) {
+bool CBridgeService::IsCallersConversation(uint conversation) {
     const auto it = m_conversations.find(conversation);
-    if (it == m_conversations.end()) {
+    if (it != m_conversations.end() && (!calledFromDBus() || it->second.client == message().service())) {
+        return true;
+    }
+    if (calledFromDBus()) {
+        sendErrorReply("org.quorrel.Dde1.Error.NoConversation", "no such conversation of this caller");
+    }
+    return false;
+}
+
+QByteArray CBridgeService::Request(uint conversation, const QByteArray& itemBytes) {
+    if (!IsCallersConversation(conversation)) {
         return {};
     }
+    const auto it = m_conversations.find(conversation);
     const std::string item = itemBytes.toStdString();
     setDelayedReply(true);
     const QDBusMessage call = message();
@@ -169,12 +180,15 @@ void CBridgeService::OpenUrl(const QDBusMessage& call, const std::string& item) 
     m_driver->OpenUrl(address, window, events);
 }
 
-bool CBridgeService::Poke(uint, const QByteArray&, const QByteArray&) {
+bool CBridgeService::Poke(uint conversation, const QByteArray&, const QByteArray&) {
+    IsCallersConversation(conversation);
     return false; // the browser's side takes no pokes
 }
 
 void CBridgeService::Disconnect(uint conversation) {
-    m_conversations.erase(conversation);
+    if (IsCallersConversation(conversation)) {
+        m_conversations.erase(conversation);
+    }
 }
 
 CProgressCaller::CProgressCaller(QDBusConnection bus, std::string service, QObject* parent)

@@ -38,6 +38,8 @@ private:
         QString client;
     };
     void Reply(const QDBusMessage& call, const std::string& data);
+    // A conversation number that is not the caller's is answered with the protocol's NoConversation error.
+    bool IsCallersConversation(uint conversation);
     void OpenUrl(const QDBusMessage& call, const std::string& item);
 
     QDBusConnection m_bus;
