@@ -202,7 +202,10 @@ public slots:
         const HCONV hConv = NextHandle();
         const QString client = message().service();
         ServerConversations()[hConv] = ServerConversation{instanceId, strTopic, strService, client};
-        m_watcher.addWatchedService(client);
+        // One watch per caller, however many conversations it opens.
+        if (!m_watcher.watchedServices().contains(client)) {
+            m_watcher.addWatchedService(client);
+        }
         CallCallback(instanceId, XTYP_CONNECT_CONFIRM, 0, hConv, hszTopic.Get(), hszService.Get(), 0);
         return hConv;
     }
