@@ -4,6 +4,7 @@
 
 #include "internet/browsercontrol.h"
 #include "internet/ddelayer.h"
+#include "tests/ui/dde_instance.h"
 #include "tests/bridge/local_http.h"
 
 #include <QDBusConnection>
@@ -11,6 +12,7 @@
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <algorithm>
 #include <csignal>
 
 namespace cardstest {
@@ -43,9 +45,7 @@ protected:
         // Real process start and real waits; the bridge keeps its browser profile in this test's folder.
         fw::SetSystemServices(nullptr);
         ::setenv("XDG_DATA_HOME", (m_strDir + "/data").c_str(), 1);
-        if (g_nDdeInstance == 0) {
-            ASSERT_TRUE(fw::DdeInitialize(&g_nDdeInstance, DdeCallback));
-        }
+        ASSERT_TRUE(EnsureDdeInstance());
         settings::WriteInt(settings::kSectionInternet, settings::kKeyChooseWebBrowser, 1);
         m_pMain->m_strExplorerPath = m_strChromium + " --headless=new --disable-gpu --disable-dev-shm-usage";
     }
@@ -72,12 +72,19 @@ TEST_F(BrowserWithChromium, LoadLogsInAfterTheChallengeAndGetMakesACardWithoutTh
     pCard->SetField4("p@ss/:%#");
     pCard->SetAutoAccess(1);
     SelectCard("WWW Pages", 0);
+    ServedTopics().clear();
     ASSERT_TRUE(Send(ID_LOAD_WEB_PAGE));
     ASSERT_TRUE(Serve([&] { return m_server.m_requests.size() >= 2; }, 20000)) << m_server.m_requests.size();
     EXPECT_EQ(m_server.m_requests[0], (HttpRequest{"/secret", ""}));
     EXPECT_EQ(m_server.m_requests[1], (HttpRequest{"/secret", "card user:p@ss/:%#"}));
     EXPECT_TRUE(BridgeOnBus());
     EXPECT_TRUE(m_runner.m_messages.empty());
+
+    // The bridge reported the page's progress to this program's own service while OpenURL waited.
+    for (const char* topic : {"WWW_BeginProgress", "WWW_SetProgressRange", "WWW_MakingProgress", "WWW_EndProgress",
+                              "WWW_URLEcho"}) {
+        EXPECT_NE(std::find(ServedTopics().begin(), ServedTopics().end(), topic), ServedTopics().end()) << topic;
+    }
 
     // Running now: the next load goes straight to the page.
     m_server.m_requests.clear();

@@ -5,6 +5,7 @@
 #include "app/aboutdlg.h"
 #include "internet/browsercontrol.h"
 #include "internet/ddelayer.h"
+#include "tests/ui/dde_instance.h"
 #include "internet/ddeobject.h"
 #include "tests/internet/peer/peer_process.h"
 
@@ -56,9 +57,7 @@ protected:
     void SetUp() override {
         CCardsFixture::SetUp();
         fw::SetSystemServices(&m_watched);
-        if (g_nDdeInstance == 0) {
-            ASSERT_TRUE(fw::DdeInitialize(&g_nDdeInstance, DdeCallback));
-        }
+        ASSERT_TRUE(EnsureDdeInstance());
     }
     void TearDown() override {
         fw::SetSystemServices(&m_services);
