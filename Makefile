@@ -13,7 +13,7 @@ deps:
 build: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORREL_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@mkdir -p build/bin && cp -f build/release/bin/* build/bin/
+	@mkdir -p build/bin && cp -f build/release/bin/* build/bin/ && cp -rf build/release/share build/
 
 run: build
 	@scripts/run-quorrel build/bin/quorrel

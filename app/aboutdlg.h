@@ -6,4 +6,6 @@ class CAboutDlg : public CDialog {
 public:
     CAboutDlg();
     ~CAboutDlg() override;
+    // Names the home page that Help > Quorrel Home Page opens.
+    bool OnInitDialog() override;
 };

@@ -11,6 +11,9 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeySequence>
+#include <QAction>
+#include <QMenu>
 
 CMDIChildWnd::CMDIChildWnd() : CFrameWnd(nullptr) {}
 
@@ -37,6 +40,16 @@ bool CMDIChildWnd::LoadFrame(int nIDResource, CFrameWnd* pParentWnd, CCreateCont
     m_pSubWindow->setWidget(this);
     m_pMDIFrame->GetMDIClient()->addSubWindow(m_pSubWindow);
     m_pSubWindow->hide();
+    // The window menu's own Close shortcut includes Ctrl+W, which the program's accelerators use; two
+    // owners of one key make Qt fire neither. Ctrl+F4 still closes the window.
+    if (QMenu* pMenu = m_pSubWindow->systemMenu()) {
+        for (QAction* pAction : pMenu->actions()) {
+            QList<QKeySequence> keys = pAction->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) {
+                pAction->setShortcuts(keys);
+            }
+        }
+    }
     // Closing by the window's button or menu goes through the document's save prompt.
     m_pSubWindow->installEventFilter(this);
     const QIcon icon = fw::LoadIcon(m_pTemplate != nullptr ? m_pTemplate->GetIconID() : nIDResource);

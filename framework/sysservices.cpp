@@ -5,7 +5,10 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
@@ -106,7 +109,17 @@ std::string CSystemServices::GetShortDate() {
 }
 
 void CSystemServices::Sleep(uint32_t milliseconds) {
-    QThread::msleep(milliseconds);
+    if (QCoreApplication::instance() == nullptr) {
+        QThread::msleep(milliseconds);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(milliseconds), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::optional<ProcessLaunch> CSystemServices::ResolveProgram(const std::string& commandLine) {
+    return ResolveCommandLine(commandLine, [this](const std::string& candidate) { return IsProgram(candidate); });
 }
 
 ProcessorArch CSystemServices::GetProcessorArchitecture() {

@@ -34,8 +34,14 @@ public:
     virtual bool StartCommandLine(const std::string& commandLine);
     // Starts exactly this executable with no arguments: no search, no extension added.
     virtual bool StartApplication(const std::string& path);
+    // The program and arguments a command line names, as StartCommandLine resolves it; nullopt when no
+    // prefix is a program.
+    std::optional<ProcessLaunch> ResolveProgram(const std::string& commandLine);
+    // Starts exactly this program with these arguments; false when it could not be started.
+    bool StartProcess(const ProcessLaunch& launch) { return Launch(launch); }
     // Today's date in the user's short date format, at most 31 bytes.
     virtual std::string GetShortDate();
+    // Waits while the windows keep painting and timers and bus calls are served; user input waits.
     virtual void Sleep(uint32_t milliseconds);
     virtual ProcessorArch GetProcessorArchitecture();
 

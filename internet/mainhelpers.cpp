@@ -44,8 +44,9 @@ void CMainFrame::LaunchStartUpApplications() {
     if (ReadFlag(kSectionStartUp, kKeyLaunchEmail)) {
         OnLaunchEmail();
     }
-    // The browser's own start-up launch ("Launch Web Browser") goes here, second, through StartBrowser,
-    // which comes with the browser commands.
+    if (ReadFlag(kSectionStartUp, kKeyLaunchWebBrowser)) {
+        StartBrowser();
+    }
     if (ReadFlag(kSectionStartUp, kKeyLaunchFtp)) {
         OnLaunchFtp();
     }

@@ -18,6 +18,7 @@ constexpr int IDD_STARTUP_PAGE = 106;
 constexpr int IDD_PRINTING_PAGE = 107;
 constexpr int IDD_INTERNET_PAGE = 108;
 constexpr int IDD_NOTE = 132;
+constexpr int IDD_MESSAGE = 138; // the modeless "Message" window shown while a browser starts
 constexpr int IDD_CARD = 141;
 constexpr int IDD_FIND_CARD = 159;
 constexpr int IDD_ABOUT_KEYS = 160;
@@ -86,6 +87,10 @@ constexpr int IDC_REVEAL_KEY = 1049;
 constexpr int IDC_KEY_WARNING = 1050;
 constexpr int IDC_REVEAL_PASSWORD = 1061; // also on the card dialog
 constexpr int IDC_DECRYPT_PASSWORD = 1071;
+
+// Controls: the message window and the About box's home page address
+constexpr int IDC_MESSAGE_TEXT = 1005;
+constexpr int IDC_HOME_PAGE_ADDRESS = 1119;
 
 // Controls: card, Edit URL and Note dialogs
 constexpr int IDC_NOTE_TEXT = 1005;

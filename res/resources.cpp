@@ -102,8 +102,14 @@ fw::DialogTemplate AboutBox() {
                       Static("Your card file, under lock and key.", 41, 25, 106, 8),
                       DefButton(IDOK, "OK", 154, 12, 32, 14),
                       Static("Quorrel Home Page:", 41, 36, 98, 8),
-                      Static("https://quorrel.example.org", 41, 48, 106, 11),
+                      // The address of the home page shipped with the program, filled in when shown.
+                      Static("", 41, 48, 106, 11, IDC_HOME_PAGE_ADDRESS),
                   });
+}
+
+// A pop-up without a title bar, shown while the program waits for a browser it had to start.
+fw::DialogTemplate MessageDialog() {
+    return Dialog(IDD_MESSAGE, "", 220, 27, {Static("", 13, 9, 193, 8, IDC_MESSAGE_TEXT)});
 }
 
 fw::DialogTemplate StatusDialogBar() {
@@ -550,7 +556,7 @@ std::vector<fw::StringResource> Strings() {
 fw::ResourceSet Build() {
     fw::ResourceSet set;
     set.dialogs = {AboutBox(),   StatusDialogBar(), DecryptPassword(), FileEncryption(), AboutKeys(),
-                   CardDialog(), EditUrl(),         NoteDialog(),      FindCard()};
+                   CardDialog(), EditUrl(),         NoteDialog(),      FindCard(),        MessageDialog()};
     set.menus = {MainFrameMenu(), DocumentMenu(IDR_PLAINTYPE, false), DocumentMenu(IDR_ENCRYPTEDTYPE, true),
                  CardPopupMenu()};
     set.accelerators = {MainFrameAccelerators()};

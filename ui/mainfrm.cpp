@@ -43,6 +43,7 @@ CMainFrame::CMainFrame() {
     RegisterCardCommands();
     RegisterPreferenceCommands();
     RegisterPrintCommands();
+    RegisterBrowserCommands();
     RegisterHelperCommands();
 }
 

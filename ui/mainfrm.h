@@ -83,6 +83,16 @@ public:
 
     // The Preferences sheet (body and map entry in mainprefs.cpp).
     void OnPreferences();
+    // --- browser commands (bodies and map entries in internet/browsercmds.cpp) -------------------------------
+    // Starts the chosen browser through the browser bridge; "Could not start ..." when its stored path
+    // names no program.
+    void StartBrowser();
+    void OnLaunchWWW();
+    void OnLoadWebPage();
+    void OnGetWebPage();
+    void OnOnlineDocumentation();
+    void OnHomePage();
+
     // --- helper programs (bodies and map entries in internet/mainhelpers.cpp) --------------------------------
     // Start the e-mail, FTP, telnet and news programs from the frame's path copies; a failure is silent.
     void OnLaunchEmail();
@@ -140,6 +150,8 @@ private:
     void RegisterPreferenceCommands();
     // Defined in mainprint.cpp.
     void RegisterPrintCommands();
+    // Defined in internet/browsercmds.cpp.
+    void RegisterBrowserCommands();
     // Defined in internet/mainhelpers.cpp.
     void RegisterHelperCommands();
     void OnUpdateCard(CCmdUI* pCmdUI);

@@ -1,6 +1,7 @@
 // The helper programs: the launch commands with their path rules, the help reader's message, and the
 // start-up launches in their order.
 #include "app/settings.h"
+#include "internet/browsercontrol.h"
 #include "res/resource.h"
 #include "tests/app/frame_fixture.h"
 
@@ -27,7 +28,12 @@ protected:
     std::vector<std::string> Launched() const {
         std::vector<std::string> programs;
         for (const fw::ProcessLaunch& launch : m_services.m_launches) {
-            EXPECT_TRUE(launch.arguments.empty()) << launch.program;
+            // Helpers start without arguments; the browser bridge is told its service and browser.
+            if (launch.program == browser::BridgeProgram()) {
+                EXPECT_EQ(launch.arguments, (std::vector<std::string>{"--service", "IExplore", PathOf("browser")}));
+            } else {
+                EXPECT_TRUE(launch.arguments.empty()) << launch.program;
+            }
             programs.push_back(launch.program);
         }
         return programs;
@@ -110,6 +116,9 @@ TEST_F(HelperLaunchTest, StartUpLaunchesTheChosenHelpersInTheirOrder) {
         {"print option", {{"P/Print Notes", 1}}, {}},
         {"only exactly 1", {{"S/Print Notes", 2}, {"S/Launch FTP", 1}}, {"ftp"}},
         {"news alone", {{"S/Launch News Reader", 1}}, {"news"}},
+        // The browser, second, through the bridge that speaks for it.
+        {"with the browser", {{"S/Print Notes", 1}, {"S/Launch Web Browser", 1}, {"S/Launch News Reader", 1}},
+         {"mail", "<bridge>", "news"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,16 +130,18 @@ TEST_F(HelperLaunchTest, StartUpLaunchesTheChosenHelpersInTheirOrder) {
         WriteText(kSectionInternet, kKeyFtpPath, MakeProgram("ftp"));
         WriteText(kSectionInternet, kKeyTelnetPath, MakeProgram("telnet"));
         WriteText(kSectionInternet, kKeyNewsPath, MakeProgram("news"));
+        WriteText(kSectionInternet, kKeyExplorerPath, MakeProgram("browser"));
+        m_services.m_programs.insert(PathOf("browser"));
         for (const auto& [where, value] : c.flags) {
             WriteInt(where[0] == 'S' ? kSectionStartUp : kSectionPrint, where.substr(2), value);
         }
         ASSERT_TRUE(Start());
         std::vector<std::string> expected;
         for (const std::string& name : c.launched) {
-            expected.push_back(PathOf(name));
+            expected.push_back(name == "<bridge>" ? browser::BridgeProgram() : PathOf(name));
         }
         EXPECT_EQ(Launched(), expected);
-        EXPECT_TRUE(m_runner.MessageTexts().empty());
+        EXPECT_EQ(m_runner.MessageTexts(), std::vector<std::string>{});
     }
 }
 
