@@ -208,22 +208,23 @@ void CQuorrelDoc::OnEncryptOnSave() {
     if (dlg.DoModal() != fw::IDOK) {
         return;
     }
-    m_bEncryptOnSave = dlg.m_bEncryptOnSave;
-    if (m_bEncryptOnSave == 1) {
+    if (dlg.m_bEncryptOnSave == 1) {
+        // A refused password changes nothing: turning encryption off on a typo would make the next save
+        // write the cards in clear and delete the encrypted file, and a flag without a password would
+        // make every save fail.
         if (dlg.m_strPassword != dlg.m_strPasswordConfirm) {
             ShowFrameMessage(kMsgMismatch);
-            m_bEncryptOnSave = 0;
-            WipeString(m_strPassword);
-        } else if (!IsPasswordLongEnough(dlg.m_strPassword)) {
-            ShowFrameMessage(kMsgTooShort);
-        } else {
-            WipeString(m_strPassword);
-            m_strPassword = dlg.m_strPassword;
-            SetModifiedFlag();
+            return;
         }
-    } else {
-        SetModifiedFlag();
+        if (!IsPasswordLongEnough(dlg.m_strPassword)) {
+            ShowFrameMessage(kMsgTooShort);
+            return;
+        }
+        WipeString(m_strPassword);
+        m_strPassword = dlg.m_strPassword;
     }
+    m_bEncryptOnSave = dlg.m_bEncryptOnSave;
+    SetModifiedFlag();
     UpdateEncryptionState();
 }
 

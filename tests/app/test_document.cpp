@@ -245,13 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EncryptCase{"PlainToEncrypted", false, false, true, "eight ch", "eight ch", nullptr, 1, "eight ch",
                     false, true},
+        // A refused password leaves the document exactly as it was.
         EncryptCase{"PlainMismatch", false, false, true, "password one", "password two",
                     "Password not correct, try again!", 0, "", true, false},
         EncryptCase{"PlainTooShort", false, false, true, "7 bytes", "7 bytes",
-                    "Password to short, please use more characters!", 1, "", true, false},
+                    "Password to short, please use more characters!", 0, "", true, false},
         EncryptCase{"PlainStaysPlain", false, false, false, "", "", nullptr, 0, "", true, true},
         EncryptCase{"EncryptedMismatch", true, false, true, "password one", "password One",
-                    "Password not correct, try again!", 0, "", true, true},
+                    "Password not correct, try again!", 1, kRightPassword, false, false},
         EncryptCase{"EncryptedTooShort", true, false, true, "short", "short",
                     "Password to short, please use more characters!", 1, kRightPassword, false, false},
         EncryptCase{"EncryptedNewPassword", true, false, true, "another password", "another password",
@@ -375,25 +376,53 @@ TEST_F(Document, FailedWriteKeepsTheFileOnDiskAndTheStaleFileUntilASaveSucceeds)
     EXPECT_EQ(nEntries, 2); // the card file and the settings folder
 }
 
-TEST_F(Document, TooShortPasswordThenSaveSaysThePasswordIsNotSetAndLeavesTheFile) {
-    const std::string path = PathOf("cards.qrf");
-    const Bytes before = MakeCardFile();
-    WriteFileBytes(path, before);
+// A typo in the second field or a short password, then Save: the file on disk stays of its kind, under its
+// password, and the file of the other kind is never made.
+struct RefusedCase {
+    const char* name;
+    bool bStartEncrypted;
+    const char* key;
+    const char* confirm;
+};
+
+class RefusedPassword : public Document, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPassword, ThenSaveWritesTheFileOfTheSameKindUnderTheSamePassword) {
+    const RefusedCase& c = GetParam();
+    const std::string plainPath = PathOf("cards.qrf");
+    const std::string encryptedPath = PathOf("cards.qre");
+    const std::string path = c.bStartEncrypted ? encryptedPath : plainPath;
+    const std::string otherPath = c.bStartEncrypted ? plainPath : encryptedPath;
+    if (c.bStartEncrypted) {
+        WriteFileBytes(path, MakeCardFile(kRightPassword));
+        m_runner.m_dialogHandlers.push_back(EnterPassword(kRightPassword));
+    } else {
+        WriteFileBytes(path, MakeCardFile());
+    }
     CQuorrelDoc* pDoc = Open(path);
     ASSERT_NE(pDoc, nullptr);
-    m_runner.m_dialogHandlers.push_back(EncryptionAnswer(true, "7 bytes", "7 bytes"));
+    AddCard(pDoc);
+    m_runner.m_dialogHandlers.push_back(EncryptionAnswer(true, c.key, c.confirm));
     Send(pDoc, ID_FILE_ENCRYPTONSAVE);
-    ASSERT_EQ(pDoc->m_bEncryptOnSave, 1);
-    EXPECT_EQ(SaveStatusText(), "(Not Encrypted)");
-    const size_t nBefore = m_runner.m_messages.size();
+    ASSERT_EQ(m_runner.m_messages.size(), 1u);
 
-    Send(pDoc, ID_FILE_SAVE);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
 
-    ExpectOnlyMessage(nBefore, "The encryption password is not set.", "Error");
-    EXPECT_EQ(m_runner.m_messages[nBefore].owner, nullptr);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
     EXPECT_EQ(pDoc->GetPathName(), path);
+    EXPECT_EQ(Marker(path), c.bStartEncrypted ? "ENCRYPTED" : "NTENCRYPT");
+    EXPECT_EQ(CardsInFile(path, c.bStartEncrypted ? kRightPassword : ""), 2);
+    EXPECT_FALSE(Exists(otherPath));
+    EXPECT_EQ(SaveStatusText(), c.bStartEncrypted ? "(Encrypted)" : "(Not Encrypted)");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, RefusedPassword,
+    ::testing::Values(RefusedCase{"PlainMismatch", false, "password one", "password two"},
+                      RefusedCase{"PlainTooShort", false, "7 bytes", "7 bytes"},
+                      RefusedCase{"EncryptedMismatch", true, "password one", "password One"},
+                      RefusedCase{"EncryptedTooShort", true, "short", "short"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Document, NewDocumentSwitchedToEncryptedKeepsNoPathAndSaveAsksForOne) {
     m_pApp->OnFileNew();
