@@ -350,19 +350,16 @@ fw::MenuTemplate CardPopupMenu() {
 
 // ---- Accelerators ----
 
+// The menus' letters (Close, Save As, Print Preview, Print Setup, Exit) are mnemonics inside their open
+// menu, never keys of their own: letters typed in the tree search its cards.
 fw::AcceleratorTable MainFrameAccelerators() {
     return {IDR_MAINFRAME,
             {
                 {"Alt+N", ID_FILE_NEW},
                 {"Ctrl+O", ID_FILE_OPEN},
-                {"Shift+C", ID_FILE_CLOSE},
                 {"Ctrl+S", ID_FILE_SAVE},
-                {"Shift+A", ID_FILE_SAVE_AS},
                 {"Alt+S", ID_FILE_ENCRYPTONSAVE},
                 {"Ctrl+P", ID_FILE_PRINT},
-                {"V", ID_PRINT_PREVIEW},
-                {"R", ID_FILE_PRINT_SETUP},
-                {"X", ID_APP_EXIT},
                 {"Ctrl+Z", ID_EDIT_UNDO},
                 {"Alt+Backspace", ID_EDIT_UNDO},
                 {"Ctrl+X", ID_EDIT_CUT},

@@ -10,6 +10,8 @@
 #include "framework/imagelist.h"
 #include "framework/treeview.h"
 
+#include <QElapsedTimer>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -88,6 +90,12 @@ private:
     void FillCategory(int nCategory);
     void ShowCard(HTREEITEM hCategory, int nIndex, const std::string& strCategory);
     CMainFrame* GetFrame() const;
+    // Letters typed in the tree select the next card whose text starts with them, in collapsed
+    // categories too; false when no card does.
+    bool SelectTypedCard(const QString& strTyped);
+
+    QString m_strTyped;
+    QElapsedTimer m_typedTimer;
 
     // The document window, compared with (never reached through) while the view is destroyed.
     const CFrameWnd* m_pOwnFrame = nullptr;
