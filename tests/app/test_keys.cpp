@@ -261,5 +261,25 @@ TEST_F(Keys, RightClickNeitherSelectsNorOpensOrClosesACategory) {
     EXPECT_NE(pBank->isExpanded(), bExpanded);
 }
 
+TEST_F(Keys, DoubleClickOnACardEditsItWhenTheFramesCardStateCameFromAnotherWindow) {
+    OpenChangedDocument();
+    // The frame's card state is whatever the tree that last changed its selection said: here another
+    // window's, with a category selected, while this tree still has its card selected.
+    ASSERT_NE(NewDocument(), nullptr);
+    Activate(m_pDoc);
+    m_pMain->SetCardActive(false);
+    ASSERT_FALSE(m_pMain->IsCommandEnabled(ID_CARD_EDIT));
+    QTreeWidget& tree = Tree();
+    ASSERT_NE(tree.currentItem(), nullptr);
+    ASSERT_NE(tree.currentItem()->parent(), nullptr);
+    const QRect rect = tree.visualItemRect(tree.currentItem());
+
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 20, rect.center().y()));
+    fwtest::ProcessEvents();
+
+    ASSERT_EQ(m_runner.m_dialogCaptions.size(), 1u);
+    EXPECT_EQ(SelectedText(), "Alpha");
+}
+
 } // namespace
 } // namespace frametest
