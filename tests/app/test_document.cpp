@@ -581,3 +581,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExtensionCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- Damaged card files -----------------------------------------------------------------------------------
+
+namespace {
+
+enum class Damage { ChangedByte, CutEnd, UnknownCategory };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    bool bEncrypted;
+};
+
+// Three login cards (one of them of a category the program does not know, for that case), saved by the
+// card store's writer and then damaged as the case says.
+Bytes DamagedCardFile(const DamageCase& c) {
+    CCardStore store;
+    for (const char* field1 : {"first", "second", "third"}) {
+        auto card = std::make_unique<CCard>();
+        card->SetCategory(c.damage == Damage::UnknownCategory && std::string(field1) == "second" ? "Login accounts"
+                                                                                                   : "Login Accounts");
+        card->SetField1(field1);
+        card->SetField4("hunter22");
+        store.FindCategoryArray("Login Accounts")->AddCard(std::move(card));
+    }
+    store.m_strPassword = c.bEncrypted ? kRightPassword : "";
+    CMemorySink sink;
+    const MessageSink quiet = [](const std::string&) {};
+    EXPECT_TRUE(c.bEncrypted ? SaveEncrypted(store, sink, quiet) : SavePlain(store, sink, quiet));
+    Bytes file = sink.m_bytes;
+    const size_t firstRecord = 21 + 20;
+    switch (c.damage) {
+    case Damage::ChangedByte:
+        // The length of the second record's category name.
+        file[firstRecord + store.GetCategoryArray(5).GetCard(0)->GetStoredSize()] ^= 0x40;
+        break;
+    case Damage::CutEnd:
+        file.resize(file.size() - 12);
+        break;
+    case Damage::UnknownCategory:
+        break;
+    }
+    return file;
+}
+
+} // namespace
+
+class DamagedFileOpen : public Document, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFileOpen, OpensWhatItCanSaysSoAndTheFirstSaveKeepsTheOriginal) {
+    const DamageCase& c = GetParam();
+    const std::string path = PathOf(c.bEncrypted ? "cards.qre" : "cards.qrf");
+    const Bytes damaged = DamagedCardFile(c);
+    WriteFileBytes(path, damaged);
+    if (c.bEncrypted) {
+        m_runner.m_dialogHandlers.push_back(EnterPassword(kRightPassword));
+    }
+
+    CQuorrelDoc* pDoc = Open(path);
+
+    ASSERT_NE(pDoc, nullptr);
+    const int32_t nRead = pDoc->GetTotalCardCount();
+    EXPECT_LT(nRead, 3);
+    EXPECT_EQ(pDoc->m_readReport.nCardsRead, nRead);
+    ASSERT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
+    const std::string& text = m_runner.m_messages[0].text;
+    const std::string name = c.bEncrypted ? "cards.qre" : "cards.qrf";
+    EXPECT_EQ(text.rfind("The card file \"" + name + "\" is damaged. ", 0), 0u) << text;
+    EXPECT_NE(text.find(nRead == 0 ? std::string("No card could be read")
+                                   : "Only the first " + std::to_string(nRead) + (nRead == 1 ? " card " : " cards ")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"" + name + ".damaged\""), std::string::npos) << text;
+    EXPECT_EQ(m_runner.m_messages[0].caption, m_pApp->GetAppName());
+    EXPECT_FALSE(pDoc->IsModified());
+    EXPECT_FALSE(Exists(path + ".damaged"));
+
+    AddCard(pDoc);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(CardsInFile(path, c.bEncrypted ? kRightPassword : ""), nRead + 1);
+
+    // Only the first save keeps a copy: the file is sound now.
+    AddCard(pDoc);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_FALSE(Exists(path + ".damaged.2"));
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileOpen,
+    ::testing::Values(DamageCase{"PlainChangedByte", Damage::ChangedByte, false},
+                      DamageCase{"PlainCutEnd", Damage::CutEnd, false},
+                      DamageCase{"PlainUnknownCategory", Damage::UnknownCategory, false},
+                      DamageCase{"EncryptedChangedByte", Damage::ChangedByte, true},
+                      DamageCase{"EncryptedCutEnd", Damage::CutEnd, true},
+                      DamageCase{"EncryptedUnknownCategory", Damage::UnknownCategory, true}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Document, DamagedFileCopyNeverReplacesAnotherFile) {
+    const std::string path = PathOf("cards.qrf");
+    const Bytes damaged = DamagedCardFile({"", Damage::CutEnd, false});
+    WriteFileBytes(path, damaged);
+    const Bytes other{'m', 'i', 'n', 'e'};
+    WriteFileBytes(path + ".damaged", other);
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), other);
+    EXPECT_EQ(ReadFileBytes(path + ".damaged.2"), damaged);
+    EXPECT_EQ(std::filesystem::status(path + ".damaged.2").permissions(), std::filesystem::status(path).permissions());
+}
+
+TEST_F(Document, SoundFileOpensWithoutAWordAndKeepsNoCopy) {
+    const std::string path = PathOf("cards.qrf");
+    WriteFileBytes(path, MakeCardFile());
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_TRUE(m_runner.m_messages.empty()) << ::testing::PrintToString(m_runner.MessageTexts());
+    EXPECT_FALSE(Exists(path + ".damaged"));
+}
