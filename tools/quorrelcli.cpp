@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// The card file is damaged: what could be read was shown or exported all the same.
+constexpr int kExitDamaged = 3;
 
 constexpr char kUsage[] = "Usage: quorrel-cli info FILE [--password-stdin]\n"
                           "       quorrel-cli export FILE [--password-stdin] [-o OUT]\n"
@@ -382,6 +386,19 @@ private:
     bool m_bMessage = false;
 };
 
+// Says on standard error that the file is damaged and how far the reader got; true when it is.
+bool ReportDamage(const std::string& path, const CCardStore& store) {
+    const CardFileReadReport& report = store.m_readReport;
+    if (!report.bDamaged)
+        return false;
+    std::string text = path + ": the card file is damaged; " + std::to_string(report.nCardsRead) +
+                       (report.nCardsRead == 1 ? " card was" : " cards were") + " read";
+    if (report.nUnknownCategory > 0)
+        text += ", " + std::to_string(report.nUnknownCategory) + " of an unknown category left out";
+    PrintError(text);
+    return true;
+}
+
 int OnInfo(const COptions& options) {
     CCardFileReader reader(options.positional[0], options.bPasswordStdin);
     if (!reader.ReadFile())
@@ -390,11 +407,13 @@ int OnInfo(const COptions& options) {
     const bool bEncrypted = reader.IsEncrypted();
 
     std::optional<int32_t> cards;
+    bool bDamaged = false;
     if (!bEncrypted || options.bPasswordStdin) {
         CCardStore store;
         if (!reader.LoadCards(store))
             return kExitFailure;
         cards = store.GetTotalCardCount();
+        bDamaged = ReportDamage(options.positional[0], store);
     }
     std::printf("kind: %s\n", bEncrypted ? "encrypted" : "plain");
     std::printf("version: %s\n", VersionText(file).c_str());
@@ -405,7 +424,7 @@ int OnInfo(const COptions& options) {
         PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
         return kExitFailure;
     }
-    return kExitOk;
+    return bDamaged ? kExitDamaged : kExitOk;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -433,9 +452,11 @@ int OnExport(const COptions& options) {
     CCardStore store;
     if (!reader.LoadCards(store))
         return kExitFailure;
+    // The cards that could be read are exported all the same: they may be all the user has left.
+    const bool bDamaged = ReportDamage(path, store);
 
     std::string text = CardsToJson(store).dump(2) + "\n";
-    int result = kExitOk;
+    int result = bDamaged ? kExitDamaged : kExitOk;
     if (!options.output) {
         if (!WriteAll(STDOUT_FILENO, text)) {
             PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
@@ -502,6 +523,15 @@ bool ReadAllStdin(std::string& text, std::string& error) {
     return true;
 }
 
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
 int OnImport(const COptions& options) {
     const std::string& in = options.positional[0];
     const std::string& out = options.positional[1];
@@ -550,6 +580,13 @@ int OnImport(const COptions& options) {
         store.m_strPassword = *password;
         store.m_bEncryptOnSave = 1;
     }
+
+    // The desktop program goes by the name for the document type: a mismatch is allowed but surprising.
+    if (!options.bEncrypt && EndsWithNoCase(out, ".qre"))
+        PrintError("warning: " + out + " is named as an encrypted card file, but --encrypt was not given: "
+                   "the cards are written in clear");
+    else if (options.bEncrypt && EndsWithNoCase(out, ".qrf"))
+        PrintError("warning: " + out + " is named as a plain card file, but the cards are written encrypted");
 
     const MessageSink sink = [](const std::string& message) { PrintError(message); };
     CSafeFileWriter writer;
