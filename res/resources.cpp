@@ -97,7 +97,7 @@ fw::DialogTemplate AboutBox() {
     return Dialog(IDD_ABOUTBOX, "About Quorrel Linux Edition", 201, 70,
                   {
                       Icon(IDR_MAINFRAME, 13, 15),
-                      Static("Quorrel Linux Edition Version 1.1", 41, 14, 110, 8),
+                      Static("Quorrel Linux Edition Version 1.1", 41, 14, 95, 8),
                       Static("Your card file, under lock and key.", 41, 25, 106, 8),
                       DefButton(IDOK, "OK", 154, 12, 32, 14),
                       Static("Quorrel Home Page:", 41, 36, 98, 8),

@@ -706,3 +706,16 @@ TEST_F(Document, SoundFileOpensWithoutAWordAndKeepsNoCopy) {
     EXPECT_TRUE(m_runner.m_messages.empty()) << ::testing::PrintToString(m_runner.MessageTexts());
     EXPECT_FALSE(Exists(path + ".damaged"));
 }
+
+TEST_F(Document, OpenDialogShowsBothKindsOfCardFileFirst) {
+    m_pMain->SendCommand(ID_FILE_OPEN);
+    ASSERT_EQ(m_runner.m_fileDialogs.size(), 1u);
+    const auto& filters = m_runner.m_fileDialogs[0].filters;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Card Files (*.qrf *.qre)", "*.qrf *.qre"},
+        {"Not Encrypted File (*.qrf)", "*.qrf"},
+        {"Encrypted File (*.qre)", "*.qre"},
+        {"All Files (*.*)", "*"},
+    };
+    EXPECT_EQ(filters, expected);
+}
