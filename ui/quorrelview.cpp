@@ -36,6 +36,17 @@ CQuorrelView::~CQuorrelView() {
         if (!pActive || pActive == m_pOwnFrame) {
             pFrame->UpdateCardCounts(0, 0, 0);
         }
+        // With the last document window gone, no card command stays enabled and no "(Encrypted)" stays
+        // shown for a document that is not open.
+        bool bOthers = false;
+        for (CMDIChildWnd* pChild : pFrame->GetMDIChildren()) {
+            bOthers = bOthers || (pChild != m_pOwnFrame && !pChild->IsDestroyed());
+        }
+        if (!bOthers) {
+            pFrame->SetCardActive(false);
+            pFrame->ShowSaveStatus(false);
+            pFrame->SetToolbarButtonImage(3, ID_ENCRYPT_FILE, 3);
+        }
     }
 }
 

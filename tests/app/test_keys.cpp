@@ -3,6 +3,7 @@
 // rule disables it), and the right mouse button leaves the tree's selection and open state alone.
 #include "framework/clipboard.h"
 #include "tests/app/frame_fixture.h"
+#include "tests/app/toolbar_probe.h"
 #include "ui/findcarddlg.h"
 
 #include <QAction>
@@ -279,6 +280,29 @@ TEST_F(Keys, DoubleClickOnACardEditsItWhenTheFramesCardStateCameFromAnotherWindo
 
     ASSERT_EQ(m_runner.m_dialogCaptions.size(), 1u);
     EXPECT_EQ(SelectedText(), "Alpha");
+}
+
+TEST_F(Keys, ClosingTheLastWindowLeavesNoCardStateAndNoEncryptedStatus) {
+    OpenChangedDocument();
+    m_pDoc->m_strPassword = "eight ch";
+    m_pDoc->m_bEncryptOnSave = 1;
+    m_pDoc->UpdateEncryptionState();
+    fwtest::ProcessEvents();
+    ASSERT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Encrypted)");
+    ASSERT_TRUE(m_pMain->IsCommandEnabled(ID_CARD_EDIT));
+    m_runner.m_messageAnswers.push_back(fw::IDNO); // "Save changes?": no
+
+    ASSERT_TRUE(m_pMain->SendCommand(ID_FILE_CLOSE));
+    fwtest::ProcessEvents();
+
+    ASSERT_TRUE(m_pMain->GetMDIChildren().empty());
+    EXPECT_EQ(DialogBarText(IDC_CATEGORY_COUNT), "0");
+    EXPECT_EQ(DialogBarText(IDC_TOTAL_COUNT), "0");
+    EXPECT_EQ(DialogBarText(IDC_SAVE_STATUS_TEXT), "(Not Encrypted)");
+    EXPECT_EQ(EncryptButtonImage(*m_pMain), 3);
+    for (int nID : {ID_CARD_EDIT, ID_CARD_DELETE, ID_EDIT_COPY, ID_COPY_PASSWORD, ID_DELETE_CARD, ID_EDIT_CARD}) {
+        EXPECT_FALSE(m_pMain->IsCommandEnabled(nID)) << nID;
+    }
 }
 
 } // namespace
