@@ -3,6 +3,7 @@
 #include "tests/app/doc_fixture.h"
 
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -718,4 +719,26 @@ TEST_F(Document, OpenDialogShowsBothKindsOfCardFileFirst) {
         {"All Files (*.*)", "*"},
     };
     EXPECT_EQ(filters, expected);
+}
+
+TEST_F(Document, WindowTitleShowsUnsavedChanges) {
+    const std::string path = PathOf("cards.qrf");
+    WriteFileBytes(path, MakeCardFile());
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+    auto* pChild = dynamic_cast<CMDIChildWnd*>(pDoc->GetFrames().front());
+    ASSERT_NE(pChild, nullptr);
+    const auto title = [pChild] { return pChild->GetSubWindow()->windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "cards.qrf");
+    m_pMain->show();
+    fwtest::ProcessEvents();
+
+    AddCard(pDoc);
+    fwtest::ProcessEvents();
+    EXPECT_EQ(title(), "*cards.qrf");
+    EXPECT_NE(m_pMain->windowTitle().toStdString().find("*cards.qrf"), std::string::npos)
+        << m_pMain->windowTitle().toStdString();
+
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_EQ(title(), "cards.qrf");
 }
