@@ -31,7 +31,13 @@ bool CChildFrame::OnCreateClient(CCreateContext* pContext) {
     if (!m_wndSplitter.CreateView(0, 0, [] { return new CQuorrelView; }, nTreeWidth, 0, pContext)) {
         return false;
     }
-    return m_wndSplitter.CreateView(0, 1, [] { return new CQuorrelListView; }, 0, 0, pContext);
+    if (!m_wndSplitter.CreateView(0, 1, [] { return new CQuorrelListView; }, 0, 0, pContext)) {
+        return false;
+    }
+    // A wider window gives the card list, whose texts are long, the extra width.
+    m_wndSplitter.SetColumnStretch(0, 0);
+    m_wndSplitter.SetColumnStretch(1, 1);
+    return true;
 }
 
 void CChildFrame::ActivateFrame(int nCmdShow) {

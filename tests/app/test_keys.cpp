@@ -305,5 +305,19 @@ TEST_F(Keys, ClosingTheLastWindowLeavesNoCardStateAndNoEncryptedStatus) {
     }
 }
 
+TEST_F(Keys, AWiderWindowGivesTheCardListTheExtraWidth) {
+    OpenChangedDocument();
+    fwtest::ProcessEvents();
+    const int nTree = TreeOf(m_pDoc)->width();
+    const int nList = ListOf(m_pDoc)->width();
+    ASSERT_GT(nTree, 0);
+
+    m_pMain->resize(m_pMain->width() + 300, m_pMain->height() + 100);
+    fwtest::ProcessEvents();
+
+    EXPECT_EQ(TreeOf(m_pDoc)->width(), nTree);
+    EXPECT_EQ(ListOf(m_pDoc)->width(), nList + 300);
+}
+
 } // namespace
 } // namespace frametest
