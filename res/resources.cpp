@@ -191,8 +191,9 @@ fw::DialogTemplate CardDialog() {
             Edit(IDC_NOTE, 98, 117, 158, 40, fw::ES_MULTILINE | fw::ES_AUTOVSCROLL | fw::WS_VSCROLL),
             Static("Selected Category:", 18, 6, 61, 8),
             GroupBox("Card Info", 13, 20, 270, 144),
-            Button(IDCANCEL, "Cancel", 231, 201, 50, 14),
+            // The default button comes first in the Tab order: Tab then Enter from the note adds the card.
             DefButton(IDOK, "Add Card", 179, 201, 50, 14),
+            Button(IDCANCEL, "Cancel", 231, 201, 50, 14),
             Static("Name:", 24, 36, 68, 8, IDC_LABEL1),
             Static("Host:", 24, 57, 68, 8, IDC_LABEL2),
             Static("User ID:", 24, 79, 72, 8, IDC_LABEL3),

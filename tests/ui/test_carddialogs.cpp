@@ -7,6 +7,7 @@
 #include "ui/editurldlg.h"
 #include "ui/notedlg.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -129,6 +130,25 @@ TEST_F(CardDialogTest, EnterInTheAddressConfirmsEditUrl) {
     });
     EXPECT_EQ(dlg.DoModal(), fw::IDOK);
     EXPECT_EQ(dlg.m_strUrl, "http://example.org");
+}
+
+TEST_F(CardDialogTest, TabThenEnterFromTheNoteAddsTheCard) {
+    CCardDlg dlg;
+    m_runner.m_dialogHandlers.push_back([](CDialog& d) {
+        d.GetDlgItem(IDC_FIELD1)->setFocus();
+        qobject_cast<QLineEdit*>(d.GetDlgItem(IDC_FIELD1))->setText("kept");
+        QWidget* pNote = d.GetDlgItem(IDC_NOTE);
+        pNote->setFocus();
+        QTest::keyClicks(pNote, "a note");
+        QTest::keyClick(pNote, Qt::Key_Tab);
+        QWidget* pFocus = d.GetWindow()->focusWidget();
+        EXPECT_EQ(pFocus, d.GetDlgItem(fw::IDOK));
+        QTest::keyClick(pFocus, Qt::Key_Return);
+        return fw::IDCANCEL; // not reached when Enter has added the card
+    });
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(dlg.m_strField1, "kept");
+    EXPECT_EQ(dlg.m_strNote, "a note");
 }
 
 TEST_F(CardDialogTest, SecretShownPlainWhenNotMasked) {
