@@ -1,4 +1,5 @@
 #include "ui/childfrm.h"
+#include "ui/windowplacement.h"
 
 #include "framework/mdiframewnd.h"
 #include "ui/quorrellistview.h"
@@ -27,7 +28,9 @@ bool CChildFrame::OnCreateClient(CCreateContext* pContext) {
     if (CMDIFrameWnd* pFrame = GetMDIFrame(); pFrame && pFrame->GetMDIClient()) {
         nClientRight = std::max(nClientRight, pFrame->GetMDIClient()->viewport()->width());
     }
-    const int nTreeWidth = std::max(nClientRight - kListPaneWidth, 1);
+    // The split the user left the last document window with, when there is room for it.
+    const int nRemembered = placement::RememberedTreeWidth(nClientRight);
+    const int nTreeWidth = nRemembered > 0 ? nRemembered : std::max(nClientRight - kListPaneWidth, 1);
     if (!m_wndSplitter.CreateView(0, 0, [] { return new CQuorrelView; }, nTreeWidth, 0, pContext)) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QTest>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace frametest {
@@ -317,6 +318,37 @@ TEST_F(Keys, AWiderWindowGivesTheCardListTheExtraWidth) {
 
     EXPECT_EQ(TreeOf(m_pDoc)->width(), nTree);
     EXPECT_EQ(ListOf(m_pDoc)->width(), nList + 300);
+}
+
+TEST_F(Keys, TheWindowsPlaceAndSplitAreRememberedForTheNextRun) {
+    ASSERT_TRUE(Start());
+    const QSize first = m_pMain->size();
+    EXPECT_EQ(first, QSize(650, 480)); // the first start: its initial size
+    m_pMain->show();
+    m_pMain->setGeometry(40, 50, 800, 600);
+    CQuorrelDoc* pDoc = NewDocument();
+    ASSERT_NE(pDoc, nullptr);
+    fwtest::ProcessEvents();
+    CChildFrame* pChild = FrameOf(pDoc);
+    ASSERT_NE(pChild, nullptr);
+    auto* pRow = qobject_cast<QSplitter*>(TreeOf(pDoc)->parentWidget());
+    ASSERT_NE(pRow, nullptr);
+    pRow->setSizes({200, pRow->width() - 200 - pRow->handleWidth()});
+    fwtest::ProcessEvents();
+    const int nTree = TreeOf(pDoc)->width();
+
+    ASSERT_TRUE(m_pMain->OnClose());
+    m_pApp.reset();
+    fwtest::ProcessEvents();
+
+    ASSERT_TRUE(Start());
+    m_pMain->show();
+    fwtest::ProcessEvents();
+    EXPECT_EQ(m_pMain->geometry(), QRect(40, 50, 800, 600));
+    CQuorrelDoc* pNext = NewDocument();
+    ASSERT_NE(pNext, nullptr);
+    fwtest::ProcessEvents();
+    EXPECT_EQ(TreeOf(pNext)->width(), nTree);
 }
 
 } // namespace
