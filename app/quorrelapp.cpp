@@ -119,6 +119,7 @@ void DisableCoreDumps() {
 CQuorrelApp* GetQuorrelApp() { return dynamic_cast<CQuorrelApp*>(AfxGetApp()); }
 
 CQuorrelApp::CQuorrelApp() {
+    m_strAllDocumentsFilterName = "Card Files";
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });

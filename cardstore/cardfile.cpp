@@ -125,15 +125,28 @@ public:
         if (m_nLast < 0 || kCategories[static_cast<size_t>(m_nLast)].name != name) {
             m_nLast = FindCategoryIndex(name);
             if (m_nLast < 0) {
+                ++m_report.nUnknownCategory;
                 return;
             }
         }
         m_store.TakeCard(m_nLast, MakeCard(record));
+        ++m_report.nCardsRead;
     }
+
+    // Ends the walk: `tail` holds the bytes after the last record that was read, `bCutOff` says the walk
+    // stopped at a record that did not fit. A sound body ends in fewer zero bytes than a record needs.
+    void Finish(std::span<const uint8_t> tail, bool bCutOff) {
+        const bool bPaddingOnly = tail.size() <= kRecordMinRemainder &&
+                                  std::all_of(tail.begin(), tail.end(), [](uint8_t b) { return b == 0; });
+        m_report.bDamaged = m_report.bDamaged || bCutOff || !bPaddingOnly || m_report.nUnknownCategory > 0;
+        m_store.m_readReport = m_report;
+    }
+    void SetDamaged() { m_report.bDamaged = true; }
 
 private:
     CCardStore& m_store;
     int m_nLast = -1;
+    CardFileReadReport m_report;
 };
 
 // Lays records into a buffer of known size; refuses, rather than cuts, a text its length field cannot
@@ -630,10 +643,15 @@ bool LoadPlain(CCardStore& store, std::span<const uint8_t> file, const MessageSi
     }
     const size_t length = BodyLength(file);
     store.m_nBodyLength = ClampBodyLength(length);
+    store.m_readReport = {};
     // Only the old version carries the short check value; anything else is taken as the current one.
     const size_t checkSize =
         StartsWith(file, kMarkerSize, kVersion1001, kVersionSize) ? kV1CheckSize : kV2CheckSize;
     ParseBody(store, file.subspan(file.size() - length), checkSize);
+    // The writer fills whole blocks: a body that does not end on one was cut off.
+    if (length % kBlockSize != 0) {
+        store.m_readReport.bDamaged = true;
+    }
     return true;
 }
 
@@ -649,6 +667,7 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
         return false;
     }
     store.m_nBodyLength = ClampBodyLength(length);
+    store.m_readReport = {};
 
     std::optional<std::string> entry = prompt ? prompt() : std::nullopt;
     if (!entry) {
@@ -697,8 +716,12 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
 
     // The same walk as ParseBody, over a view that moves along the body.
     CCardFiler filer(store);
+    if (usable != length) {
+        filer.SetDamaged(); // a cut-off end: the last block is partial
+    }
     size_t pos = v1 ? kV1CheckSize : kV2CheckSize;
     RecordView record;
+    bool bCutOff = false;
     while (pos < usable && usable - pos > kRecordMinRemainder) {
         const std::span<const uint8_t> bytes = body.From(pos);
         size_t taken = 0;
@@ -706,9 +729,17 @@ bool LoadEncrypted(CCardStore& store, std::span<const uint8_t> file, const Passw
             filer.File(record);
             pos += taken;
         } else if (!body.More(pos)) {
-            break; // the record runs past the end of the body
+            bCutOff = true; // the record runs past the end of the body
+            break;
         }
     }
+    // The tail may start in the view and end in the next segment.
+    const size_t rest = pos < usable ? usable - pos : 0;
+    std::span<const uint8_t> tail = rest == 0 ? std::span<const uint8_t>() : body.From(pos);
+    if (tail.size() < rest && body.More(pos)) {
+        tail = body.From(pos);
+    }
+    filer.Finish(tail.first(std::min(tail.size(), rest)), bCutOff || tail.size() < rest);
     return true;
 }
 
@@ -723,14 +754,21 @@ bool LoadCardFile(CCardStore& store, std::span<const uint8_t> file, const Passwo
 
 void ParseBody(CCardStore& store, std::span<const uint8_t> body, size_t checkSize) {
     CCardFiler filer(store);
+    // A body too short for its check value was cut off.
+    if (body.size() < checkSize) {
+        filer.SetDamaged();
+    }
     size_t pos = checkSize;
     RecordView record;
+    bool bCutOff = false;
     while (pos < body.size() && body.size() - pos > kRecordMinRemainder) {
         if (!ScanRecord(body, pos, record)) {
+            bCutOff = true;
             break;
         }
         filer.File(record);
     }
+    filer.Finish(pos < body.size() ? body.subspan(pos) : std::span<const uint8_t>(), bCutOff);
 }
 
 bool ReadCardRecord(std::span<const uint8_t> body, size_t& pos, CCard& card) {

@@ -41,7 +41,8 @@ bool IsEncryptedFile(std::span<const uint8_t> file);
 bool SavePlain(CCardStore& store, CByteSink& sink, const MessageSink& message);
 bool SaveEncrypted(CCardStore& store, CByteSink& sink, const MessageSink& message);
 // Readers append to the store's arrays (empty for a fresh document). An empty file fails without a
-// message, any other bytes either fail with a message or open; no byte outside the file is read.
+// message, any other bytes either fail with a message or open; no byte outside the file is read. A file
+// that opens leaves in the store's m_readReport how many cards were read and whether the body was damaged.
 bool LoadPlain(CCardStore& store, std::span<const uint8_t> file, const MessageSink& message);
 // Asks for the password once. Cancel fails silently; on success the entry becomes the store's password
 // and m_bEncryptOnSave 1. Only whole 8-byte blocks of the body are deciphered and read. A body over 192 KiB
@@ -57,7 +58,8 @@ bool LoadCardFile(CCardStore& store, std::span<const uint8_t> file, const Passwo
 // on a second thread once a body spans four of them; 0 restores the default of 64 KiB.
 void SetDecipherSegmentForTesting(size_t bytes);
 
-// Reads the records of a body from `checkSize` on and files each card under its category.
+// Reads the records of a body from `checkSize` on, files each card under its category and reports how
+// far it got in the store's m_readReport.
 void ParseBody(CCardStore& store, std::span<const uint8_t> body, size_t checkSize);
 // One record at `pos`; advances `pos` and returns true only when the whole record lies inside `body`.
 bool ReadCardRecord(std::span<const uint8_t> body, size_t& pos, CCard& card);

@@ -12,6 +12,15 @@
 #include "cardstore/cardarray.h"
 #include "cardstore/categories.h"
 
+// How far the last read of a card file got. A damaged body (a record cut off or running past the end, a
+// record of no known category, a partial last block, bytes other than the zero padding after the last
+// record) is read up to the damage; the caller says so rather than let the lost cards go unnoticed.
+struct CardFileReadReport {
+    int32_t nCardsRead = 0;
+    int32_t nUnknownCategory = 0; // records dropped because their category is none of the fourteen
+    bool bDamaged = false;
+};
+
 class CCardStore {
 public:
     CCardStore();          // arrays named and labelled from the category table
@@ -42,6 +51,7 @@ public:
     int32_t m_bEncryptOnSave = 0;
     std::array<uint8_t, 20> m_digest{};
     int32_t m_nBodyLength = 0;
+    CardFileReadReport m_readReport;
 
 private:
     std::array<CCardArray, CATEGORY_COUNT> m_arrays;

@@ -3,6 +3,7 @@
 #include "app/quorrelapp.h"
 #include "app/settings.h"
 #include "cardstore/cardfile.h"
+#include "cardstore/damagedcopy.h"
 #include "cardstore/decryptpassworddlg.h"
 #include "cardstore/fileencryptiondlg.h"
 #include "cardstore/passwordkey.h"
@@ -141,6 +142,46 @@ bool CQuorrelDoc::OnOpenDocument(const std::string& strPathName) {
     }
     SetModifiedFlag(false);
     m_strFilePath = strPathName;
+    m_strDamagedPath.clear();
+    if (m_readReport.bDamaged) {
+        m_strDamagedPath = strPathName;
+        ReportDamage(strPathName);
+    }
+    return true;
+}
+
+void CQuorrelDoc::ReportDamage(const std::string& strPathName) const {
+    const int32_t nCards = m_readReport.nCardsRead;
+    const std::string strName = FileNameOf(strPathName);
+    std::string strText = "The card file \"" + strName + "\" is damaged. ";
+    if (nCards == 0) {
+        strText += "No card could be read from it.";
+    } else {
+        strText += "Only the first " + std::to_string(nCards) + (nCards == 1 ? " card" : " cards") +
+                   " could be read from it.";
+    }
+    if (m_readReport.nUnknownCategory > 0) {
+        const int32_t n = m_readReport.nUnknownCategory;
+        strText += " " + std::to_string(n) + (n == 1 ? " card names a category" : " cards name a category") +
+                   " this program does not know and could not be shown.";
+    }
+    strText += "\n\nThe first save over this file keeps the damaged file beside it as \"" + strName + ".damaged\".";
+    CWinApp* pApp = AfxGetApp();
+    fw::MessageBox(strText, pApp ? pApp->GetAppName() : std::string(), fw::MB_OK | fw::MB_ICONEXCLAMATION,
+                   AfxGetMainWnd());
+}
+
+bool CQuorrelDoc::KeepDamagedOriginal(const std::string& strPath) {
+    if (m_strDamagedPath.empty() || !NamesSameFile(strPath, m_strDamagedPath)) {
+        return true;
+    }
+    std::string strCopy;
+    std::string strError;
+    if (!KeepDamagedCopy(m_strDamagedPath, strCopy, strError)) {
+        SetFailureReason("The damaged file could not be kept beside it: " + strError);
+        return false;
+    }
+    m_strDamagedPath.clear();
     return true;
 }
 
@@ -158,6 +199,12 @@ bool CQuorrelDoc::OnSaveDocument(const std::string& strPathName) {
     ar.pSink = &writer;
     ar.message = [&messages](const std::string& text) { messages.push_back(text); };
     bool bSaved = Serialize(ar);
+    // The damaged original is kept before anything replaces it.
+    // The framework's message names the file and gives the reason.
+    if (bSaved && !KeepDamagedOriginal(strPathName)) {
+        writer.Abort();
+        return false;
+    }
     if (bSaved) {
         bSaved = writer.Commit();
     }
@@ -186,7 +233,8 @@ bool CQuorrelDoc::OnSaveDocument(const std::string& strPathName) {
 
 void CQuorrelDoc::DeleteStaleFiles(const std::string& strWrittenPath) {
     for (std::string* pStale : {&m_strStalePlainPath, &m_strStaleEncryptedPath}) {
-        if (!pStale->empty() && !NamesSameFile(*pStale, strWrittenPath)) {
+        // A damaged original that would go is copied first; if that fails it stays.
+        if (!pStale->empty() && !NamesSameFile(*pStale, strWrittenPath) && KeepDamagedOriginal(*pStale)) {
             // Only a file this user may read and write goes; anything else stays without a word.
             const int fd = ::open(pStale->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
             if (fd >= 0) {
@@ -208,22 +256,23 @@ void CQuorrelDoc::OnEncryptOnSave() {
     if (dlg.DoModal() != fw::IDOK) {
         return;
     }
-    m_bEncryptOnSave = dlg.m_bEncryptOnSave;
-    if (m_bEncryptOnSave == 1) {
+    if (dlg.m_bEncryptOnSave == 1) {
+        // A refused password changes nothing: turning encryption off on a typo would make the next save
+        // write the cards in clear and delete the encrypted file, and a flag without a password would
+        // make every save fail.
         if (dlg.m_strPassword != dlg.m_strPasswordConfirm) {
             ShowFrameMessage(kMsgMismatch);
-            m_bEncryptOnSave = 0;
-            WipeString(m_strPassword);
-        } else if (!IsPasswordLongEnough(dlg.m_strPassword)) {
-            ShowFrameMessage(kMsgTooShort);
-        } else {
-            WipeString(m_strPassword);
-            m_strPassword = dlg.m_strPassword;
-            SetModifiedFlag();
+            return;
         }
-    } else {
-        SetModifiedFlag();
+        if (!IsPasswordLongEnough(dlg.m_strPassword)) {
+            ShowFrameMessage(kMsgTooShort);
+            return;
+        }
+        WipeString(m_strPassword);
+        m_strPassword = dlg.m_strPassword;
     }
+    m_bEncryptOnSave = dlg.m_bEncryptOnSave;
+    SetModifiedFlag();
     UpdateEncryptionState();
 }
 

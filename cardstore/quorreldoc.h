@@ -67,6 +67,14 @@ private:
     void MoveToTemplate(CDocTemplate* pTarget, std::string& strStalePath, const std::string& strNewExt);
     void RemakeFrame(CDocTemplate* pTemplate);
 
+    // Says that the file just opened is damaged and how many cards were read from it.
+    void ReportDamage(const std::string& strPathName) const;
+    // Before the damaged file is written over or deleted, a copy of it is kept beside it; false (the
+    // reason set for the failed save) when that cannot be done.
+    bool KeepDamagedOriginal(const std::string& strPath);
+
     // The file on disk that holds this document: the one it was opened from or last saved to.
     std::string m_strFilePath;
+    // The damaged card file this document was read from, until a copy of it has been kept.
+    std::string m_strDamagedPath;
 };

@@ -5,7 +5,29 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 #include <new>
+
+namespace {
+
+constexpr int kSecretLifetimeMs = 30 * 1000;
+int g_nSecretLifetimeForTesting = 0;
+
+// A copied password does not stay for the next program to paste: the clipboard is cleared once the time
+// is up, but only while it still holds that very text. Anything copied since (here or in another program)
+// replaced and deleted the data, which the guarded pointer sees.
+void ClearSecretLater(QMimeData* pMime) {
+    QPointer<QMimeData> pGuard(pMime);
+    QTimer::singleShot(fw::SecretClipboardLifetime(), QCoreApplication::instance(), [pGuard] {
+        QClipboard* pClipboard = QGuiApplication::clipboard();
+        if (pGuard && pClipboard->mimeData() == pGuard.data()) {
+            pClipboard->clear();
+        }
+    });
+}
+
+} // namespace
 
 bool CClipboard::Open(QWidget* /*owner*/) {
     // Qt's clipboard is never held by another program; without an application there is none at all.
@@ -35,6 +57,9 @@ bool CClipboard::SetText(const std::string& bytes, bool secret) {
         mime->setData(QString::fromLatin1(fw::kPasswordHintMime), QByteArrayLiteral("secret"));
     }
     QGuiApplication::clipboard()->setMimeData(mime); // the clipboard owns it now
+    if (secret) {
+        ClearSecretLater(mime);
+    }
     return true;
 }
 
@@ -87,6 +112,14 @@ namespace {
 CClipboard g_realClipboard;
 CClipboard* g_pClipboard = nullptr;
 } // namespace
+
+int SecretClipboardLifetime() {
+    return g_nSecretLifetimeForTesting > 0 ? g_nSecretLifetimeForTesting : kSecretLifetimeMs;
+}
+
+void SetSecretClipboardLifetimeForTesting(int nMilliseconds) {
+    g_nSecretLifetimeForTesting = nMilliseconds;
+}
 
 CClipboard& GetClipboard() {
     return g_pClipboard ? *g_pClipboard : g_realClipboard;

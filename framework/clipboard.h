@@ -16,7 +16,8 @@ public:
     virtual bool Allocate(size_t n);
     // The text's bytes, without a terminator. Fails unless the clipboard is open and a block was
     // allocated for at least these bytes. A secret text is marked so clipboard managers keep it out of
-    // their history.
+    // their history, and cleared after fw::SecretClipboardLifetime() unless something else was put on the
+    // clipboard meanwhile.
     virtual bool SetText(const std::string& bytes, bool secret);
     virtual void Close();
     bool IsOpen() const { return m_bOpen; }
@@ -51,4 +52,8 @@ CClipboard& GetClipboard();
 void SetClipboard(CClipboard* clipboard);
 // The MIME type and value that mark a secret text for clipboard managers.
 inline constexpr const char* kPasswordHintMime = "x-kde-passwordManagerHint";
+// How long a secret text stays on the clipboard: 30 seconds.
+int SecretClipboardLifetime();
+// Test seam: another lifetime in milliseconds; 0 restores the 30 seconds.
+void SetSecretClipboardLifetimeForTesting(int nMilliseconds);
 } // namespace fw

@@ -177,8 +177,34 @@ void EnforceLimit(QWidget* w, DialogTextLimit& limit) {
     const size_t nowBytes = StoredBytes(w, now).size();
     if (nowBytes > limit.maxBytes) {
         QString replacement;
+        int nCursorAt = -1;
         if (nowBytes > StoredBytes(w, limit.last).size()) {
-            replacement = limit.last; // the input would go beyond the limit: refuse it
+            // The input would go beyond the limit: what was typed or pasted is cut, at a whole character,
+            // to the room that is left, rather than refused whole.
+            const QString& before = limit.last;
+            qsizetype nPrefix = 0;
+            while (nPrefix < before.size() && nPrefix < now.size() && before[nPrefix] == now[nPrefix]) {
+                ++nPrefix;
+            }
+            qsizetype nSuffix = 0;
+            while (nSuffix < before.size() - nPrefix && nSuffix < now.size() - nPrefix &&
+                   before[before.size() - 1 - nSuffix] == now[now.size() - 1 - nSuffix]) {
+                ++nSuffix;
+            }
+            const QString kept = now.left(nPrefix) + now.right(nSuffix);
+            const size_t keptBytes = StoredBytes(w, kept).size();
+            QString inserted = now.mid(nPrefix, now.size() - nPrefix - nSuffix);
+            while (!inserted.isEmpty() &&
+                   (keptBytes > limit.maxBytes ||
+                    StoredBytes(w, inserted).size() > limit.maxBytes - keptBytes)) {
+                inserted.chop(inserted.size() >= 2 && inserted.back().isLowSurrogate() ? 2 : 1);
+            }
+            replacement = now.left(nPrefix) + inserted + now.right(nSuffix);
+            nCursorAt = static_cast<int>(nPrefix + inserted.size());
+            if (StoredBytes(w, replacement).size() > limit.maxBytes) {
+                replacement = limit.last;
+                nCursorAt = -1;
+            }
         } else {
             // A text that was already too long (bytes shown in a wider form) is cut to fit.
             std::string cut = fw::TruncateUtf8(StoredBytes(w, now), limit.maxBytes);
@@ -189,11 +215,11 @@ void EnforceLimit(QWidget* w, DialogTextLimit& limit) {
         }
         limit.busy = true;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            const int cursor = e->cursorPosition();
+            const int cursor = nCursorAt >= 0 ? nCursorAt : e->cursorPosition();
             e->setText(replacement);
             e->setCursorPosition(std::min(cursor, static_cast<int>(replacement.size())));
         } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-            const int cursor = p->textCursor().position();
+            const int cursor = nCursorAt >= 0 ? nCursorAt : p->textCursor().position();
             p->setPlainText(replacement);
             QTextCursor tc = p->textCursor();
             tc.setPosition(std::min(cursor, static_cast<int>(RawPlainText(p).size())));

@@ -45,7 +45,13 @@ void CDocument::SetPathName(const std::string& strPathName, bool bAddToMRU) {
 
 void CDocument::ClearPathName() { m_strPathName.clear(); }
 
-void CDocument::SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+void CDocument::SetModifiedFlag(bool bModified) {
+    if (m_bModified != bModified) {
+        m_bModified = bModified;
+        // The windows' titles show whether there are changes to save.
+        UpdateFrameCounts();
+    }
+}
 
 void CDocument::AddView(CView* pView) {
     if (pView == nullptr || pView->m_pDocument == this) {

@@ -181,6 +181,10 @@ void CMDIChildWnd::OnUpdateFrameTitle(bool bAddToTitle) {
             strTitle += ':';
             strTitle += std::to_string((it - frames.begin()) + 1);
         }
+        // A leading star marks changes not yet saved, as desktop programs show it.
+        if (pDoc->IsModified()) {
+            strTitle.insert(0, 1, '*');
+        }
     }
     const QString strShown = fw::BytesToQString(strTitle);
     setWindowTitle(strShown);

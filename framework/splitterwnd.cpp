@@ -167,6 +167,14 @@ void CSplitterWnd::ApplyInitialSizes() {
     m_pRows->setSizes(distribute(m_rowHeights, height()));
 }
 
+void CSplitterWnd::SetColumnStretch(int nCol, int nStretch) {
+    for (QSplitter* pRow : m_rowSplitters) {
+        if (nCol >= 0 && nCol < pRow->count()) {
+            pRow->setStretchFactor(nCol, nStretch);
+        }
+    }
+}
+
 void CSplitterWnd::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
     if (!m_bSizesApplied && pEvent->size().width() > 1) {

@@ -34,6 +34,8 @@ public:
 
     // Moves the focus and the frame's active view to the next (or previous) pane, wrapping around.
     void ActivateNext(bool bPrev = false);
+    // How a change of the splitter's width is shared among the columns (0: a column keeps its width).
+    void SetColumnStretch(int nCol, int nStretch);
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;

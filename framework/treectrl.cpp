@@ -469,16 +469,40 @@ void CTreeCtrl::OnExpandedOrCollapsed(QTreeWidgetItem* pItem, bool bExpanded) {
 }
 
 void CTreeCtrl::mousePressEvent(QMouseEvent* pEvent) {
-    QTreeWidget::mousePressEvent(pEvent);
-    if (pEvent->button() == Qt::RightButton && m_onRClick) {
-        m_onRClick(HandleFromItem(itemAt(pEvent->position().toPoint())));
+    // The right button only reports where it was pressed: the selection and the open state stay.
+    if (pEvent->button() == Qt::RightButton) {
+        pEvent->accept();
+        if (m_onRClick) {
+            m_onRClick(HandleFromItem(itemAt(pEvent->position().toPoint())));
+        }
+        return;
     }
+    QTreeWidget::mousePressEvent(pEvent);
 }
 
 void CTreeCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() != Qt::LeftButton) {
+        pEvent->accept();
+        return;
+    }
     QTreeWidgetItem* pHit = itemAt(pEvent->position().toPoint());
     QTreeWidget::mouseDoubleClickEvent(pEvent);
-    if (pEvent->button() == Qt::LeftButton && m_onDblClk) {
+    if (m_onDblClk) {
         m_onDblClk(HandleFromItem(pHit));
     }
+}
+
+void CTreeCtrl::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::RightButton) {
+        pEvent->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(pEvent);
+}
+
+void CTreeCtrl::keyboardSearch(const QString& strSearch) {
+    if (m_onKeyboardSearch && m_onKeyboardSearch(strSearch)) {
+        return;
+    }
+    QTreeWidget::keyboardSearch(strSearch);
 }

@@ -10,7 +10,7 @@
 //
 // Expansion: the user's expand and collapse, and a selection that opens a collapsed parent, notify the
 // owner (OnItemExpanding); Expand() from the program notifies only the first time an item is expanded,
-// as the classic tree control did.
+// as the classic tree control did. A right click or right double click neither selects nor opens an item.
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
@@ -91,10 +91,16 @@ public:
     std::function<void(HTREEITEM hItem, int nImage, bool bExpanding)> m_onItemExpanding;
     std::function<void(HTREEITEM hItem)> m_onDblClk;
     std::function<void(HTREEITEM hItem)> m_onRClick;
+    // Typed text that moves the selection; returns whether it found an item. Without it, or when it finds
+    // none, the control's own search among the visible items runs.
+    std::function<bool(const QString& strTyped)> m_onKeyboardSearch;
+
+    void keyboardSearch(const QString& strSearch) override;
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     QTreeWidgetItem* MakeItem(const std::string& strText, int nImage, int nSelectedImage, intptr_t nData) const;

@@ -107,11 +107,18 @@ void CWinApp::OnFileOpen() {
     fw::FileDialogRequest request;
     request.open = true;
     request.title = "Open";
+    std::string strAllPatterns;
     for (const auto& pTemplate : m_templates) {
         auto filter = pTemplate->GetFilter();
         if (!filter.first.empty()) {
+            strAllPatterns += (strAllPatterns.empty() ? "" : " ") + filter.second;
             request.filters.push_back(std::move(filter));
         }
+    }
+    // Selected by default, so no kind of document is hidden until the user changes the filter.
+    if (!m_strAllDocumentsFilterName.empty() && request.filters.size() > 1) {
+        request.filters.insert(request.filters.begin(),
+                               {m_strAllDocumentsFilterName + " (" + strAllPatterns + ")", strAllPatterns});
     }
     request.filters.emplace_back("All Files (*.*)", "*");
     request.owner = fw::MessageOwner();

@@ -39,6 +39,9 @@ public:
     CFrameWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = 5;  // SW_SHOW
     int m_nNumPreviewPages = 0;
+    // The name of a first filter of the Open dialog that shows the files of every document type at once
+    // ("Card Files"); empty: none, each type's filter comes first.
+    std::string m_strAllDocumentsFilterName;
 
     // --- document templates -----------------------------------------------------------------------------
     // Takes ownership.

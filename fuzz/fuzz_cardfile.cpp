@@ -54,6 +54,10 @@ void CheckRoundTrip(CCardStore& store, bool encrypted) {
     if (!LoadCardFile(back, sink.m_bytes, AnswerPrompt, {}) || !SameCards(store, back)) {
         std::abort();
     }
+    // A file this program wrote is never taken for a damaged one.
+    if (back.m_readReport.bDamaged || back.m_readReport.nCardsRead != back.GetTotalCardCount()) {
+        std::abort();
+    }
 }
 
 void ReadPlain(std::span<const uint8_t> file) {

@@ -98,7 +98,7 @@ fw::DialogTemplate AboutBox() {
     return Dialog(IDD_ABOUTBOX, "About Quorrel Linux Edition", 201, 70,
                   {
                       Icon(IDR_MAINFRAME, 13, 15),
-                      Static("Quorrel Linux Edition Version " QUORREL_VERSION, 41, 14, 110, 8),
+                      Static("Quorrel Linux Edition Version " QUORREL_VERSION, 41, 14, 95, 8),
                       Static("Your card file, under lock and key.", 41, 25, 106, 8),
                       DefButton(IDOK, "OK", 154, 12, 32, 14),
                       Static("Quorrel Home Page:", 41, 36, 98, 8),
@@ -198,8 +198,9 @@ fw::DialogTemplate CardDialog() {
             Edit(IDC_NOTE, 98, 117, 158, 40, fw::ES_MULTILINE | fw::ES_AUTOVSCROLL | fw::WS_VSCROLL),
             Static("Selected Category:", 18, 6, 61, 8),
             GroupBox("Card Info", 13, 20, 270, 144),
-            Button(IDCANCEL, "Cancel", 231, 201, 50, 14),
+            // The default button comes first in the Tab order: Tab then Enter from the note adds the card.
             DefButton(IDOK, "Add Card", 179, 201, 50, 14),
+            Button(IDCANCEL, "Cancel", 231, 201, 50, 14),
             Static("Name:", 24, 36, 68, 8, IDC_LABEL1),
             Static("Host:", 24, 57, 68, 8, IDC_LABEL2),
             Static("User ID:", 24, 79, 72, 8, IDC_LABEL3),
@@ -358,19 +359,16 @@ fw::MenuTemplate CardPopupMenu() {
 
 // ---- Accelerators ----
 
+// The menus' letters (Close, Save As, Print Preview, Print Setup, Exit) are mnemonics inside their open
+// menu, never keys of their own: letters typed in the tree search its cards.
 fw::AcceleratorTable MainFrameAccelerators() {
     return {IDR_MAINFRAME,
             {
                 {"Alt+N", ID_FILE_NEW},
                 {"Ctrl+O", ID_FILE_OPEN},
-                {"Shift+C", ID_FILE_CLOSE},
                 {"Ctrl+S", ID_FILE_SAVE},
-                {"Shift+A", ID_FILE_SAVE_AS},
                 {"Alt+S", ID_FILE_ENCRYPTONSAVE},
                 {"Ctrl+P", ID_FILE_PRINT},
-                {"V", ID_PRINT_PREVIEW},
-                {"R", ID_FILE_PRINT_SETUP},
-                {"X", ID_APP_EXIT},
                 {"Ctrl+Z", ID_EDIT_UNDO},
                 {"Alt+Backspace", ID_EDIT_UNDO},
                 {"Ctrl+X", ID_EDIT_CUT},

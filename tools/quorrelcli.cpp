@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// The card file is damaged: what could be read was shown or exported all the same.
+constexpr int kExitDamaged = 3;
 
 constexpr char kUsage[] = "Usage: quorrel-cli info FILE [--password-stdin]\n"
                           "       quorrel-cli export FILE [--password-stdin] [-o OUT]\n"
@@ -444,6 +448,19 @@ int FileRank(int index) {
     return -1;
 }
 
+// Says on standard error that the file is damaged and how far the reader got; true when it is.
+bool ReportDamage(const std::string& path, const CCardStore& store) {
+    const CardFileReadReport& report = store.m_readReport;
+    if (!report.bDamaged)
+        return false;
+    std::string text = path + ": the card file is damaged; " + std::to_string(report.nCardsRead) +
+                       (report.nCardsRead == 1 ? " card was" : " cards were") + " read";
+    if (report.nUnknownCategory > 0)
+        text += ", " + std::to_string(report.nUnknownCategory) + " of an unknown category left out";
+    PrintError(text);
+    return true;
+}
+
 int OnInfo(const COptions& options) {
     CCardFileReader reader(options.positional[0], options.bPasswordStdin);
     uint64_t length = 0;
@@ -452,6 +469,7 @@ int OnInfo(const COptions& options) {
     const bool bEncrypted = reader.IsEncrypted();
 
     std::optional<int64_t> cards;
+    bool bDamaged = false;
     // Without the password an encrypted file shows only what its header says: nothing more is read.
     if (!bEncrypted || options.bPasswordStdin) {
         if (!reader.ReadFile())
@@ -462,6 +480,7 @@ int OnInfo(const COptions& options) {
             return kExitFailure;
         cards = count;
         length = reader.GetFile().size();
+        bDamaged = ReportDamage(options.positional[0], store);
     }
     std::printf("kind: %s\n", bEncrypted ? "encrypted" : "plain");
     std::printf("version: %s\n", VersionText(reader.GetFile()).c_str());
@@ -473,7 +492,7 @@ int OnInfo(const COptions& options) {
         PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
         return kExitFailure;
     }
-    return kExitOk;
+    return bDamaged ? kExitDamaged : kExitOk;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -527,6 +546,8 @@ int OnExport(const COptions& options) {
     });
     if (!reader.LoadCards(check))
         return kExitFailure;
+    // The cards that could be read are exported all the same: they may be all the user has left.
+    const bool bDamaged = ReportDamage(path, check);
 
     CSafeFileWriter writer;
     if (options.output) {
@@ -565,7 +586,7 @@ int OnExport(const COptions& options) {
     }
     const bool bWritten = bRead && json.Finish() && (!options.output || writer.Commit());
     if (bWritten)
-        return kExitOk;
+        return bDamaged ? kExitDamaged : kExitOk;
     if (bSinkFailed || (options.output && !writer.GetError().empty())) {
         if (options.output)
             PrintError(writer.GetError().empty() ? *options.output + ": cannot write the file"
@@ -597,6 +618,15 @@ std::optional<std::string> NewPassword(const COptions& options, std::string& err
         return std::nullopt;
     }
     return first;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 int OnImport(const COptions& options) {
@@ -656,6 +686,13 @@ int OnImport(const COptions& options) {
         store.m_strPassword = *password;
         store.m_bEncryptOnSave = 1;
     }
+
+    // The desktop program goes by the name for the document type: a mismatch is allowed but surprising.
+    if (!options.bEncrypt && EndsWithNoCase(out, ".qre"))
+        PrintError("warning: " + out + " is named as an encrypted card file, but --encrypt was not given: "
+                   "the cards are written in clear");
+    else if (options.bEncrypt && EndsWithNoCase(out, ".qrf"))
+        PrintError("warning: " + out + " is named as a plain card file, but the cards are written encrypted");
 
     const MessageSink sink = [](const std::string& message) { PrintError(message); };
     CSafeFileWriter writer;

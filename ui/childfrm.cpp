@@ -1,4 +1,5 @@
 #include "ui/childfrm.h"
+#include "ui/windowplacement.h"
 
 #include "framework/mdiframewnd.h"
 #include "ui/quorrellistview.h"
@@ -27,11 +28,19 @@ bool CChildFrame::OnCreateClient(CCreateContext* pContext) {
     if (CMDIFrameWnd* pFrame = GetMDIFrame(); pFrame && pFrame->GetMDIClient()) {
         nClientRight = std::max(nClientRight, pFrame->GetMDIClient()->viewport()->width());
     }
-    const int nTreeWidth = std::max(nClientRight - kListPaneWidth, 1);
+    // The split the user left the last document window with, when there is room for it.
+    const int nRemembered = placement::RememberedTreeWidth(nClientRight);
+    const int nTreeWidth = nRemembered > 0 ? nRemembered : std::max(nClientRight - kListPaneWidth, 1);
     if (!m_wndSplitter.CreateView(0, 0, [] { return new CQuorrelView; }, nTreeWidth, 0, pContext)) {
         return false;
     }
-    return m_wndSplitter.CreateView(0, 1, [] { return new CQuorrelListView; }, 0, 0, pContext);
+    if (!m_wndSplitter.CreateView(0, 1, [] { return new CQuorrelListView; }, 0, 0, pContext)) {
+        return false;
+    }
+    // A wider window gives the card list, whose texts are long, the extra width.
+    m_wndSplitter.SetColumnStretch(0, 0);
+    m_wndSplitter.SetColumnStretch(1, 1);
+    return true;
 }
 
 void CChildFrame::ActivateFrame(int nCmdShow) {

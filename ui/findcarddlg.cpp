@@ -102,6 +102,11 @@ int CFindCardDlg::Search(int nStart, const std::string& strKeyword) {
         return m_nLastFound;
     }
     pChild->SetActiveView(pTree);
+    // The keys go to the tree from now on: the main window takes them from this dialog, so Enter does not
+    // search again and typing does not change the keyword.
+    if (QWidget* pMain = pTree->window()) {
+        pMain->activateWindow();
+    }
     pTree->SetFocus();
 
     m_searchList.clear();

@@ -301,6 +301,10 @@ void CMainFrame::OnCopyPassword() {
 
 void CMainFrame::OnEditCopy() {
     if (auto* pList = dynamic_cast<CQuorrelListView*>(ActiveCardView(*this))) {
+        // Nothing to copy leaves what the user had on the clipboard, rather than an empty text over it.
+        if (pList->GetCopyText().empty()) {
+            return;
+        }
         CopyToClipboard(*this, pList->GetCopyText(), false);
     }
 }

@@ -1,4 +1,5 @@
 #include "ui/mainfrm.h"
+#include "ui/windowplacement.h"
 
 #include <utility>
 
@@ -114,6 +115,7 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
 
     ShowSaveStatus(false);
     CenterWindow();
+    placement::RestoreMainWindow(*this);
 
     const fw::ToolbarImages* pImages = fw::FindToolbarImages(IDB_ENCRYPTED_BUTTON);
     if (!pImages || pImages->paths.empty()) {
@@ -127,6 +129,11 @@ int CMainFrame::OnCreate(CCreateContext* pContext) {
         return -1;
     }
     return 0;
+}
+
+bool CMainFrame::OnClose() {
+    placement::SaveMainWindow(*this);
+    return CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::UpdateCardCounts(int nCategoryCount, int /*nCardNumber*/, int nTotalCount) {

@@ -30,6 +30,8 @@ public:
 
     bool PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(CCreateContext* pContext) override;
+    // Remembers the window's place for the next run, then closes as every frame does.
+    bool OnClose() override;
 
     // --- what the tree, the document and the commands call -----------------------------------------------
     // The card number is accepted and not shown.

@@ -9,6 +9,8 @@
 #include "res/resource.h"
 #include "ui/mainfrm.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,6 +26,7 @@ constexpr int kFirstCategory = 0;
 CQuorrelView::CQuorrelView() { RegisterPrintCommands(); }
 
 CQuorrelView::~CQuorrelView() {
+    GetTreeCtrl().m_onKeyboardSearch = nullptr;
     // The tree control outlives this part of the object; it must not draw with the image list any more.
     GetTreeCtrl().SetImageList(nullptr);
     // Another document window that is active by now (the one that replaced this one when the document
@@ -32,6 +35,17 @@ CQuorrelView::~CQuorrelView() {
         CMDIChildWnd* pActive = pFrame->MDIGetActive();
         if (!pActive || pActive == m_pOwnFrame) {
             pFrame->UpdateCardCounts(0, 0, 0);
+        }
+        // With the last document window gone, no card command stays enabled and no "(Encrypted)" stays
+        // shown for a document that is not open.
+        bool bOthers = false;
+        for (CMDIChildWnd* pChild : pFrame->GetMDIChildren()) {
+            bOthers = bOthers || (pChild != m_pOwnFrame && !pChild->IsDestroyed());
+        }
+        if (!bOthers) {
+            pFrame->SetCardActive(false);
+            pFrame->ShowSaveStatus(false);
+            pFrame->SetToolbarButtonImage(3, ID_ENCRYPT_FILE, 3);
         }
     }
 }
@@ -45,6 +59,7 @@ bool CQuorrelView::Create(QWidget* pParent, CCreateContext* pContext) {
     m_nOpenImage = m_imageList.Add(fw::LoadIcon(IDI_CATEGORY_OPEN));
     m_nCardImage = m_imageList.Add(fw::LoadIcon(IDI_CARD));
     GetTreeCtrl().SetImageList(&m_imageList);
+    GetTreeCtrl().m_onKeyboardSearch = [this](const QString& strTyped) { return SelectTypedCard(strTyped); };
     return true;
 }
 
@@ -186,9 +201,10 @@ void CQuorrelView::OnDblClk(HTREEITEM /*hItem*/) {
     if (!hSelected || !tree.GetParentItem(hSelected)) {
         return;
     }
-    // Through the route, so the command's rule decides, as for the menu item.
+    // The handler itself, not the command: the frame's card state may still describe another window's
+    // tree, and this node is a card.
     if (CMainFrame* pFrame = GetFrame()) {
-        pFrame->SendCommand(ID_CARD_EDIT);
+        pFrame->OnCardEdit();
     }
 }
 
@@ -298,6 +314,48 @@ CCard* CQuorrelView::GetCurrentCard() const {
 }
 
 // --- selection -------------------------------------------------------------------------------------------
+
+bool CQuorrelView::SelectTypedCard(const QString& strTyped) {
+    const bool bContinued = m_typedTimer.isValid() && !m_strTyped.isEmpty() &&
+                            m_typedTimer.elapsed() <= QApplication::keyboardInputInterval();
+    m_typedTimer.start();
+    m_strTyped = bContinued ? m_strTyped + strTyped : strTyped;
+    if (m_strTyped.isEmpty()) {
+        return false;
+    }
+    // A letter typed again steps to the next card that starts with it; more letters narrow the search
+    // from the card in view.
+    QString strKey = m_strTyped;
+    bool bStep = !bContinued;
+    if (strKey.size() > 1 && strKey.count(strKey.front()) == strKey.size()) {
+        strKey = strKey.left(1);
+        bStep = true;
+    }
+    QTreeWidget& tree = GetTreeCtrl();
+    std::vector<QTreeWidgetItem*> cards;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pCategory = tree.topLevelItem(i);
+        for (int j = 0; j < pCategory->childCount(); ++j) {
+            cards.push_back(pCategory->child(j));
+        }
+    }
+    if (cards.empty()) {
+        return false;
+    }
+    const auto current = std::find(cards.begin(), cards.end(), tree.currentItem());
+    size_t nStart = current == cards.end() ? 0 : static_cast<size_t>(current - cards.begin());
+    if (bStep && current != cards.end()) {
+        ++nStart;
+    }
+    for (size_t n = 0; n < cards.size(); ++n) {
+        QTreeWidgetItem* pItem = cards[(nStart + n) % cards.size()];
+        if (pItem->text(0).startsWith(strKey, Qt::CaseInsensitive)) {
+            SelectTreeItem(CTreeCtrl::HandleFromItem(pItem));
+            return true;
+        }
+    }
+    return false;
+}
 
 void CQuorrelView::SelectTreeItem(HTREEITEM hItem) { GetTreeCtrl().SelectItem(hItem); }
 

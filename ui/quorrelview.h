@@ -12,6 +12,8 @@
 
 #include <QRect>
 #include <QSize>
+#include <QElapsedTimer>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -127,6 +129,12 @@ private:
     void RegisterPrintCommands();
     bool IsPrintAtmOn() const;
     bool IsPrintNotesOn() const;
+    // Letters typed in the tree select the next card whose text starts with them, in collapsed
+    // categories too; false when no card does.
+    bool SelectTypedCard(const QString& strTyped);
+
+    QString m_strTyped;
+    QElapsedTimer m_typedTimer;
 
     // The document window, compared with (never reached through) while the view is destroyed.
     const CFrameWnd* m_pOwnFrame = nullptr;

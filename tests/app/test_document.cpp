@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -247,13 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EncryptCase{"PlainToEncrypted", false, false, true, "eight ch", "eight ch", nullptr, 1, "eight ch",
                     false, true},
+        // A refused password leaves the document exactly as it was.
         EncryptCase{"PlainMismatch", false, false, true, "password one", "password two",
                     "Password not correct, try again!", 0, "", true, false},
         EncryptCase{"PlainTooShort", false, false, true, "7 bytes", "7 bytes",
-                    "Password to short, please use more characters!", 1, "", true, false},
+                    "Password to short, please use more characters!", 0, "", true, false},
         EncryptCase{"PlainStaysPlain", false, false, false, "", "", nullptr, 0, "", true, true},
         EncryptCase{"EncryptedMismatch", true, false, true, "password one", "password One",
-                    "Password not correct, try again!", 0, "", true, true},
+                    "Password not correct, try again!", 1, kRightPassword, false, false},
         EncryptCase{"EncryptedTooShort", true, false, true, "short", "short",
                     "Password to short, please use more characters!", 1, kRightPassword, false, false},
         EncryptCase{"EncryptedNewPassword", true, false, true, "another password", "another password",
@@ -393,25 +395,53 @@ TEST_F(Document, FailedWriteKeepsTheFileOnDiskAndTheStaleFileUntilASaveSucceeds)
     EXPECT_EQ(nEntries, 2); // the card file and the settings folder
 }
 
-TEST_F(Document, TooShortPasswordThenSaveSaysThePasswordIsNotSetAndLeavesTheFile) {
-    const std::string path = PathOf("cards.qrf");
-    const Bytes before = MakeCardFile();
-    WriteFileBytes(path, before);
+// A typo in the second field or a short password, then Save: the file on disk stays of its kind, under its
+// password, and the file of the other kind is never made.
+struct RefusedCase {
+    const char* name;
+    bool bStartEncrypted;
+    const char* key;
+    const char* confirm;
+};
+
+class RefusedPassword : public Document, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPassword, ThenSaveWritesTheFileOfTheSameKindUnderTheSamePassword) {
+    const RefusedCase& c = GetParam();
+    const std::string plainPath = PathOf("cards.qrf");
+    const std::string encryptedPath = PathOf("cards.qre");
+    const std::string path = c.bStartEncrypted ? encryptedPath : plainPath;
+    const std::string otherPath = c.bStartEncrypted ? plainPath : encryptedPath;
+    if (c.bStartEncrypted) {
+        WriteFileBytes(path, MakeCardFile(kRightPassword));
+        m_runner.m_dialogHandlers.push_back(EnterPassword(kRightPassword));
+    } else {
+        WriteFileBytes(path, MakeCardFile());
+    }
     CQuorrelDoc* pDoc = Open(path);
     ASSERT_NE(pDoc, nullptr);
-    m_runner.m_dialogHandlers.push_back(EncryptionAnswer(true, "7 bytes", "7 bytes"));
+    AddCard(pDoc);
+    m_runner.m_dialogHandlers.push_back(EncryptionAnswer(true, c.key, c.confirm));
     Send(pDoc, ID_FILE_ENCRYPTONSAVE);
-    ASSERT_EQ(pDoc->m_bEncryptOnSave, 1);
-    EXPECT_EQ(SaveStatusText(), "(Not Encrypted)");
-    const size_t nBefore = m_runner.m_messages.size();
+    ASSERT_EQ(m_runner.m_messages.size(), 1u);
 
-    Send(pDoc, ID_FILE_SAVE);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
 
-    ExpectOnlyMessage(nBefore, "The encryption password is not set.", "Error");
-    EXPECT_EQ(m_runner.m_messages[nBefore].owner, nullptr);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
     EXPECT_EQ(pDoc->GetPathName(), path);
+    EXPECT_EQ(Marker(path), c.bStartEncrypted ? "ENCRYPTED" : "NTENCRYPT");
+    EXPECT_EQ(CardsInFile(path, c.bStartEncrypted ? kRightPassword : ""), 2);
+    EXPECT_FALSE(Exists(otherPath));
+    EXPECT_EQ(SaveStatusText(), c.bStartEncrypted ? "(Encrypted)" : "(Not Encrypted)");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, RefusedPassword,
+    ::testing::Values(RefusedCase{"PlainMismatch", false, "password one", "password two"},
+                      RefusedCase{"PlainTooShort", false, "7 bytes", "7 bytes"},
+                      RefusedCase{"EncryptedMismatch", true, "password one", "password One"},
+                      RefusedCase{"EncryptedTooShort", true, "short", "short"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Document, NewDocumentSwitchedToEncryptedKeepsNoPathAndSaveAsksForOne) {
     m_pApp->OnFileNew();
@@ -570,3 +600,163 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExtensionCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- Damaged card files -----------------------------------------------------------------------------------
+
+namespace {
+
+enum class Damage { ChangedByte, CutEnd, UnknownCategory };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    bool bEncrypted;
+};
+
+// Three login cards (one of them of a category the program does not know, for that case), saved by the
+// card store's writer and then damaged as the case says.
+Bytes DamagedCardFile(const DamageCase& c) {
+    CCardStore store;
+    for (const char* field1 : {"first", "second", "third"}) {
+        auto card = std::make_unique<CCard>();
+        card->SetCategory(c.damage == Damage::UnknownCategory && std::string(field1) == "second" ? "Login accounts"
+                                                                                                   : "Login Accounts");
+        card->SetField1(field1);
+        card->SetField4("hunter22");
+        store.FindCategoryArray("Login Accounts")->AddCard(std::move(card));
+    }
+    store.m_strPassword = c.bEncrypted ? kRightPassword : "";
+    CMemorySink sink;
+    const MessageSink quiet = [](const std::string&) {};
+    EXPECT_TRUE(c.bEncrypted ? SaveEncrypted(store, sink, quiet) : SavePlain(store, sink, quiet));
+    Bytes file = sink.m_bytes;
+    const size_t firstRecord = 21 + 20;
+    switch (c.damage) {
+    case Damage::ChangedByte:
+        // The length of the second record's category name.
+        file[firstRecord + store.GetCategoryArray(5).GetCard(0)->GetStoredSize()] ^= 0x40;
+        break;
+    case Damage::CutEnd:
+        file.resize(file.size() - 12);
+        break;
+    case Damage::UnknownCategory:
+        break;
+    }
+    return file;
+}
+
+} // namespace
+
+class DamagedFileOpen : public Document, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFileOpen, OpensWhatItCanSaysSoAndTheFirstSaveKeepsTheOriginal) {
+    const DamageCase& c = GetParam();
+    const std::string path = PathOf(c.bEncrypted ? "cards.qre" : "cards.qrf");
+    const Bytes damaged = DamagedCardFile(c);
+    WriteFileBytes(path, damaged);
+    if (c.bEncrypted) {
+        m_runner.m_dialogHandlers.push_back(EnterPassword(kRightPassword));
+    }
+
+    CQuorrelDoc* pDoc = Open(path);
+
+    ASSERT_NE(pDoc, nullptr);
+    const int32_t nRead = pDoc->GetTotalCardCount();
+    EXPECT_LT(nRead, 3);
+    EXPECT_EQ(pDoc->m_readReport.nCardsRead, nRead);
+    ASSERT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
+    const std::string& text = m_runner.m_messages[0].text;
+    const std::string name = c.bEncrypted ? "cards.qre" : "cards.qrf";
+    EXPECT_EQ(text.rfind("The card file \"" + name + "\" is damaged. ", 0), 0u) << text;
+    EXPECT_NE(text.find(nRead == 0 ? std::string("No card could be read")
+                                   : "Only the first " + std::to_string(nRead) + (nRead == 1 ? " card " : " cards ")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"" + name + ".damaged\""), std::string::npos) << text;
+    EXPECT_EQ(m_runner.m_messages[0].caption, m_pApp->GetAppName());
+    EXPECT_FALSE(pDoc->IsModified());
+    EXPECT_FALSE(Exists(path + ".damaged"));
+
+    AddCard(pDoc);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(CardsInFile(path, c.bEncrypted ? kRightPassword : ""), nRead + 1);
+
+    // Only the first save keeps a copy: the file is sound now.
+    AddCard(pDoc);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_FALSE(Exists(path + ".damaged.2"));
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(m_runner.m_messages.size(), 1u) << ::testing::PrintToString(m_runner.MessageTexts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileOpen,
+    ::testing::Values(DamageCase{"PlainChangedByte", Damage::ChangedByte, false},
+                      DamageCase{"PlainCutEnd", Damage::CutEnd, false},
+                      DamageCase{"PlainUnknownCategory", Damage::UnknownCategory, false},
+                      DamageCase{"EncryptedChangedByte", Damage::ChangedByte, true},
+                      DamageCase{"EncryptedCutEnd", Damage::CutEnd, true},
+                      DamageCase{"EncryptedUnknownCategory", Damage::UnknownCategory, true}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Document, DamagedFileCopyNeverReplacesAnotherFile) {
+    const std::string path = PathOf("cards.qrf");
+    const Bytes damaged = DamagedCardFile({"", Damage::CutEnd, false});
+    WriteFileBytes(path, damaged);
+    const Bytes other{'m', 'i', 'n', 'e'};
+    WriteFileBytes(path + ".damaged", other);
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), other);
+    EXPECT_EQ(ReadFileBytes(path + ".damaged.2"), damaged);
+    EXPECT_EQ(std::filesystem::status(path + ".damaged.2").permissions(), std::filesystem::status(path).permissions());
+}
+
+TEST_F(Document, SoundFileOpensWithoutAWordAndKeepsNoCopy) {
+    const std::string path = PathOf("cards.qrf");
+    WriteFileBytes(path, MakeCardFile());
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_TRUE(m_runner.m_messages.empty()) << ::testing::PrintToString(m_runner.MessageTexts());
+    EXPECT_FALSE(Exists(path + ".damaged"));
+}
+
+TEST_F(Document, OpenDialogShowsBothKindsOfCardFileFirst) {
+    m_pMain->SendCommand(ID_FILE_OPEN);
+    ASSERT_EQ(m_runner.m_fileDialogs.size(), 1u);
+    const auto& filters = m_runner.m_fileDialogs[0].filters;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Card Files (*.qrf *.qre)", "*.qrf *.qre"},
+        {"Not Encrypted File (*.qrf)", "*.qrf"},
+        {"Encrypted File (*.qre)", "*.qre"},
+        {"All Files (*.*)", "*"},
+    };
+    EXPECT_EQ(filters, expected);
+}
+
+TEST_F(Document, WindowTitleShowsUnsavedChanges) {
+    const std::string path = PathOf("cards.qrf");
+    WriteFileBytes(path, MakeCardFile());
+    CQuorrelDoc* pDoc = Open(path);
+    ASSERT_NE(pDoc, nullptr);
+    auto* pChild = dynamic_cast<CMDIChildWnd*>(pDoc->GetFrames().front());
+    ASSERT_NE(pChild, nullptr);
+    const auto title = [pChild] { return pChild->GetSubWindow()->windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "cards.qrf");
+    m_pMain->show();
+    fwtest::ProcessEvents();
+
+    AddCard(pDoc);
+    fwtest::ProcessEvents();
+    EXPECT_EQ(title(), "*cards.qrf");
+    EXPECT_NE(m_pMain->windowTitle().toStdString().find("*cards.qrf"), std::string::npos)
+        << m_pMain->windowTitle().toStdString();
+
+    ASSERT_TRUE(Send(pDoc, ID_FILE_SAVE));
+    EXPECT_EQ(title(), "cards.qrf");
+}

@@ -234,10 +234,18 @@ TEST_F(StartUp, StartsWithTheSettingsLocationTemplatesAndFrameCopies) {
 TEST_F(StartUp, AboutBoxShowsTheProductVersionAndHomePage) {
     ASSERT_TRUE(Start());
     std::vector<std::string> texts;
-    m_runner.m_dialogHandlers.push_back([&texts](CDialog& dlg) {
+    int nProductWidth = -1;
+    int nExpectedWidth = 0;
+    int nNeededWidth = 0;
+    m_runner.m_dialogHandlers.push_back([&](CDialog& dlg) {
         for (const QLabel* pLabel : dlg.GetWindow()->findChildren<QLabel*>()) {
             texts.push_back(pLabel->text().toStdString());
+            if (pLabel->text() == QStringLiteral("Quorrel Linux Edition Version 1.1")) {
+                nProductWidth = pLabel->width();
+                nNeededWidth = pLabel->fontMetrics().horizontalAdvance(pLabel->text());
+            }
         }
+        nExpectedWidth = dlg.GetDialogUnits().ToPixelsX(95);
         return fw::IDOK;
     });
     EXPECT_TRUE(m_pMain->SendCommand(ID_APP_ABOUT));
@@ -246,6 +254,12 @@ TEST_F(StartUp, AboutBoxShowsTheProductVersionAndHomePage) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Quorrel Linux Edition Version " QUORREL_VERSION),
               texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Quorrel Home Page:"), texts.end());
+    // The product line is 95 dialog units wide, or as wide as its text needs in the screen's font.
+    EXPECT_GE(nProductWidth, nExpectedWidth);
+    EXPECT_GE(nProductWidth, nNeededWidth);
+    if (nNeededWidth <= nExpectedWidth) {
+        EXPECT_EQ(nProductWidth, nExpectedWidth);
+    }
 }
 
 }  // namespace

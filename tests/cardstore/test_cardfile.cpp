@@ -266,6 +266,12 @@ Bytes PlainFile(std::string_view version, const Bytes& body) {
     return Cat({Text("NTENCRYPT"), Text(version), body});
 }
 
+// As the writer lays it out: the body padded with zeros to whole blocks.
+Bytes PaddedPlainFile(std::string_view version, Bytes body) {
+    PadToBlocks(body);
+    return PlainFile(version, body);
+}
+
 Bytes EncryptedFile(std::string_view version, const Bytes& body, std::string_view password = kPassword) {
     return Cat({Text("ENCRYPTED"), Text(version), Encrypted(body, password)});
 }
@@ -279,6 +285,7 @@ struct ReaderCase {
     bool opens;
     std::vector<std::string> messages;
     std::vector<CardValue> cards; // in the order each array must hold them
+    bool damaged = false;         // the reader reports damage (a file that opens)
 };
 
 class Reader : public ::testing::TestWithParam<ReaderCase> {};
@@ -298,6 +305,10 @@ TEST_P(Reader, OpensWithTheExpectedCardsAndMessages) {
         expected[static_cast<size_t>(FindCategoryIndex(v.category))].push_back(v);
     }
     EXPECT_EQ(Snapshot(store), expected);
+    if (c.opens) {
+        EXPECT_EQ(store.m_readReport.bDamaged, c.damaged);
+        EXPECT_EQ(store.m_readReport.nCardsRead, static_cast<int32_t>(c.cards.size()));
+    }
     // The password and the flag change only when an encrypted file opened.
     if (encrypted && c.opens) {
         EXPECT_EQ(store.m_strPassword, *c.answer);
@@ -322,50 +333,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"LowerCaseMarker", Cat({Text("ntencrypt"), Text("Version1.002"), kJunkCheck}), {}, false,
                    {"File is not a Quorrel file!"}, {}},
         // The plain reader never checks the check value: 3 bytes in the old version, 20 in any other.
-        ReaderCase{"PlainV1SkipsThree", PlainFile("Version1.001", Cat({Text("XYZ"), Record(kWww)})), {}, true,
+        ReaderCase{"PlainV1SkipsThree", PaddedPlainFile("Version1.001", Cat({Text("XYZ"), Record(kWww)})), {}, true,
                    {}, {kWww}},
-        ReaderCase{"PlainV1IgnoresItsCheckBytes", PlainFile("Version1.001", Cat({Text("ABC"), Record(kWww)})),
+        ReaderCase{"PlainV1IgnoresItsCheckBytes", PaddedPlainFile("Version1.001", Cat({Text("ABC"), Record(kWww)})),
                    {}, true, {}, {kWww}},
-        ReaderCase{"PlainV2SkipsTwenty", PlainFile("Version1.002", Cat({kJunkCheck, Record(kBank)})), {}, true,
+        ReaderCase{"PlainV2SkipsTwenty", PaddedPlainFile("Version1.002", Cat({kJunkCheck, Record(kBank)})), {}, true,
                    {}, {kBank}},
-        ReaderCase{"PlainOtherVersionSkipsTwenty", PlainFile("Version7.777", Cat({kJunkCheck, Record(kBank)})),
+        ReaderCase{"PlainOtherVersionSkipsTwenty", PaddedPlainFile("Version7.777", Cat({kJunkCheck, Record(kBank)})),
                    {}, true, {}, {kBank}},
-        ReaderCase{"PlainGarbageVersionSkipsTwenty", PlainFile("????????????", Cat({kJunkCheck, Record(kWww)})),
+        ReaderCase{"PlainGarbageVersionSkipsTwenty", PaddedPlainFile("????????????", Cat({kJunkCheck, Record(kWww)})),
                    {}, true, {}, {kWww}},
-        // Too short to hold a record after the check value: an empty document.
-        ReaderCase{"PlainMarkerOnly", Text("NTENCRYPT"), {}, true, {}, {}},
-        ReaderCase{"PlainInsideVersion", Text("NTENCRYPTVersion1.0"), {}, true, {}, {}},
-        ReaderCase{"PlainHeaderOnly", PlainFile("Version1.002", {}), {}, true, {}, {}},
+        // Too short to hold a record after the check value: an empty document, and a damaged file.
+        ReaderCase{"PlainMarkerOnly", Text("NTENCRYPT"), {}, true, {}, {}, true},
+        ReaderCase{"PlainInsideVersion", Text("NTENCRYPTVersion1.0"), {}, true, {}, {}, true},
+        ReaderCase{"PlainHeaderOnly", PlainFile("Version1.002", {}), {}, true, {}, {}, true},
         ReaderCase{"PlainEightBytesAfterCheck", PlainFile("Version1.002", Cat({kJunkCheck, Bytes(8, 0x03)})), {},
-                   true, {}, {}},
-        ReaderCase{"PlainV1BodyShorterThanCheck", PlainFile("Version1.001", Text("XY")), {}, true, {}, {}},
-        // Names are matched byte for byte; a record of no category is dropped and reading goes on.
+                   true, {}, {}, true},
+        ReaderCase{"PlainV1BodyShorterThanCheck", PlainFile("Version1.001", Text("XY")), {}, true, {}, {}, true},
+        // Names are matched byte for byte; a record of no category is dropped, reported as damage, and
+        // reading goes on.
         ReaderCase{"UnknownCategoriesSkipped",
                    PlainFile("Version1.002",
                              Cat({kJunkCheck, Record({"www pages", "", "lost", "", "", "", "", 0, 0}),
                                   Record({"Nonsense", "d", "lost too", "", "", "", "n", 1, 1}), Record(kWww)})),
-                   {}, true, {}, {kWww}},
+                   {}, true, {}, {kWww}, true},
         ReaderCase{"RecordPastTheEndNotTaken",
                    [] {
                        Bytes file = PlainFile("Version1.002", Cat({kJunkCheck, Record(kWww), Record(kBank)}));
                        file.pop_back();
                        return file;
                    }(),
-                   {}, true, {}, {kWww}},
+                   {}, true, {}, {kWww}, true},
         ReaderCase{"NoteLengthPastTheEnd",
                    PlainFile("Version1.002", Cat({kJunkCheck, Record(kWww),
                                                   Bytes{9}, Text("WWW Pages"), Bytes{0, 0, 0, 0, 0, 0xFF, 0xFF},
                                                   Bytes(30, 'z')})),
-                   {}, true, {}, {kWww}},
+                   {}, true, {}, {kWww}, true},
+        // Padding is not damage; any other bytes after the last record are.
+        ReaderCase{"PlainZeroPadding", PaddedPlainFile("Version1.002", Cat({kJunkCheck, Record(kWww)})), {}, true,
+                   {}, {kWww}},
+        // The writer fills whole blocks; a body that ends elsewhere was cut off.
+        ReaderCase{"PlainBodyNotWholeBlocks", PlainFile("Version1.002", Cat({kJunkCheck, Record(kWww)})), {}, true,
+                   {}, {kWww}, true},
+        ReaderCase{"PlainNonZeroPadding",
+                   PlainFile("Version1.002", Cat({kJunkCheck, Record(kWww), Bytes{0, 0, 5}})), {}, true, {}, {kWww},
+                   true},
         // Encrypted files.
         ReaderCase{"EncryptedRightPassword", EncryptedFile("Version1.002", kV2Body), kPassword, true, {},
                    {kWww, kBank}},
         ReaderCase{"EncryptedEightBytesAfterLastBlock",
                    Cat({EncryptedFile("Version1.002", kV2Body), Bytes{1, 2, 3, 4, 5, 6, 7, 8}}), kPassword, true,
-                   {}, {kWww, kBank}},
+                   {}, {kWww, kBank}, true},
         ReaderCase{"EncryptedPartialBlockAfterLastBlock",
                    Cat({EncryptedFile("Version1.002", kV2Body), Bytes{9, 'W', 'W', 'W'}}), kPassword, true, {},
-                   {kWww, kBank}},
+                   {kWww, kBank}, true},
         ReaderCase{"EncryptedV1", EncryptedFile("Version1.001", Cat({Text("XYZ"), Record(kBank)})), kPassword,
                    true, {}, {kBank}},
         ReaderCase{"EncryptedV1WrongCheck", EncryptedFile("Version1.001", Cat({Text("XYW"), Record(kBank)})),
@@ -591,6 +612,17 @@ Document CardsBefore(const SavedDocument& doc, size_t limit) {
     return cards;
 }
 
+// No card goes missing without a word: unless the reader reports damage, every byte of the body went into
+// the check value, a card it read, or less than a block of padding. (A changed length that makes one record
+// swallow the next ones exactly cannot be told from a sound file: the format holds no count.)
+void ExpectEveryByteReadOrDamage(const CCardStore& store, size_t body, bool encrypted) {
+    if (store.m_readReport.bDamaged) {
+        return;
+    }
+    EXPECT_EQ(body % 8, 0u) << (encrypted ? "encrypted" : "plain");
+    EXPECT_GE(20 + store.GetTotalStoredSize() + 7, body);
+}
+
 struct DamageCase {
     bool encrypted;
     size_t segment; // 0: the reader's own
@@ -633,6 +665,11 @@ TEST_P(DamagedFile, EveryTruncationReadsOnlyTheWholeRecords) {
         }
         ASSERT_TRUE(opened) << size;
         EXPECT_EQ(Snapshot(store), CardsBefore(doc, usable)) << "file cut to " << size << " bytes";
+        EXPECT_EQ(store.m_readReport.nCardsRead, store.GetTotalCardCount());
+        ExpectEveryByteReadOrDamage(store, body, encrypted);
+        if (size == doc.file.size()) {
+            EXPECT_FALSE(store.m_readReport.bDamaged);
+        }
     }
 }
 
@@ -673,6 +710,7 @@ TEST_P(DamagedFile, CorruptBytesNeverCrashAndLeaveEarlierRecordsWhole) {
             ASSERT_GE(read[i].size(), whole[i].size());
             EXPECT_TRUE(std::equal(whole[i].begin(), whole[i].end(), read[i].begin())) << "round " << round;
         }
+        ExpectEveryByteReadOrDamage(store, file.size() - kHeaderSize, encrypted);
         // A damaged plain file may yield damaged cards, never more than the file has room for.
         EXPECT_LE(static_cast<size_t>(store.GetTotalCardCount()) * 10, file.size());
     }

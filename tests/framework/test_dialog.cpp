@@ -18,6 +18,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -556,6 +559,57 @@ INSTANTIATE_TEST_SUITE_P(
                       // In a note a line break is stored as two bytes.
                       LimitCase{"LineBreakCountsTwo", true, 6, "", "ab\ncdef", 0, u"ab\ncd"},
                       LimitCase{"NoteTwoByte", true, 3, "", "a\xC3\xA9\xC3\xA9", 0, u"a\u00E9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A paste longer than the room left is cut at the limit, at a whole character, where it goes in.
+struct PasteCase {
+    const char* name;
+    bool multiLine;
+    size_t limit;
+    std::string initial;
+    int cursor; // where the paste goes
+    const char* pasted;
+    std::u16string expectedText;
+};
+
+class DialogPasteTest : public DialogTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(DialogPasteTest, PasteIsCutToTheRoomLeft) {
+    const PasteCase& c = GetParam();
+    CTestDlg dlg;
+    (c.multiLine ? dlg.m_strNote : dlg.m_strName) = c.initial;
+    ASSERT_TRUE(dlg.Create());
+    const int id = c.multiLine ? IDC_NOTE : IDC_NAME;
+    dlg.SetLimitText(id, c.limit);
+    QWidget* edit = dlg.GetDlgItem(id);
+    edit->setFocus();
+    if (c.multiLine) {
+        QTextCursor tc = dlg.Note()->textCursor();
+        tc.setPosition(c.cursor);
+        dlg.Note()->setTextCursor(tc);
+    } else {
+        dlg.Edit(IDC_NAME)->setCursorPosition(c.cursor);
+    }
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+
+    const QString text = c.multiLine ? dlg.Note()->toPlainText() : dlg.Edit(IDC_NAME)->text();
+    EXPECT_EQ(text.toStdU16String(), c.expectedText);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_LE((c.multiLine ? dlg.m_strNote : dlg.m_strName).size(), c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogPasteTest,
+    ::testing::Values(PasteCase{"AtTheEnd", false, 8, "abc", 3, "defghijkl", u"abcdefgh"},
+                      PasteCase{"InTheMiddle", false, 6, "abcd", 2, "XYZ", u"abXYcd"},
+                      // "é" takes two bytes: with one byte of room it is left out, never half kept.
+                      PasteCase{"WholeCharacters", false, 5, "abcd", 4, "\xC3\xA9\xC3\xA9", u"abcd"},
+                      PasteCase{"TwoByteFits", false, 6, "abcd", 4, "\xC3\xA9\xC3\xA9", u"abcd\u00E9"},
+                      PasteCase{"NoRoomAtAll", false, 4, "abcd", 4, "xyz", u"abcd"},
+                      // In a note a line break is stored as two bytes.
+                      PasteCase{"NoteLineBreaks", true, 8, "a", 1, "b\nc\nd\ne", u"ab\nc\nd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, LimitLeavesTextsPutInByTheProgramWhole) {

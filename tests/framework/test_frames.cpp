@@ -212,9 +212,11 @@ TEST_F(FrameTest, DocumentWindowTakesTheDocumentTitleAndWindowsAreNumbered) {
     EXPECT_TRUE(m_runner.m_messages.empty()) << "another window still shows the document";
     ProcessEvents();
     EXPECT_EQ(pDoc->GetViews().size(), 1u);
-    EXPECT_EQ(pFirst->GetSubWindow()->windowTitle().toStdString(), "Untitled1");
+    // The star marks the changes not yet saved.
+    EXPECT_EQ(pFirst->GetSubWindow()->windowTitle().toStdString(), "*Untitled1");
     EXPECT_EQ(m_pFrame->MDIGetActive(), pFirst);
     pDoc->SetModifiedFlag(false);
+    EXPECT_EQ(pFirst->GetSubWindow()->windowTitle().toStdString(), "Untitled1");
 }
 
 TEST_F(FrameTest, MaximisedWindowKeepsNewWindowsMaximised) {

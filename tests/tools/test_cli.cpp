@@ -575,6 +575,116 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"EmptyFile", {}, {}, "", 1, "", "empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- damaged card files -------------------------------------------------------------------------------
+
+enum class Damage { ChangedByte, CutEnd, UnknownCategory };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    bool encrypted;
+    int read; // cards the reader gets
+};
+
+// The sample cards, damaged as the case says; for an unknown category the second login card names
+// "Login accounts".
+std::vector<uint8_t> DamagedFile(const DamageCase& c) {
+    CCardStore store;
+    for (size_t i = 0; i < kSampleCards.size(); ++i) {
+        const CardTexts& texts = kSampleCards[i];
+        auto card = std::make_unique<CCard>();
+        card->SetCategory(c.damage == Damage::UnknownCategory && i == 2 ? "Login accounts" : texts.category);
+        card->SetField1(texts.field1);
+        card->SetField4(texts.field4);
+        store.GetCategoryArray(FindCategoryIndex(texts.category)).AddCard(std::move(card));
+    }
+    CMemorySink sink;
+    store.m_strPassword = c.encrypted ? kPassword : "";
+    EXPECT_TRUE(c.encrypted ? SaveEncrypted(store, sink, {}) : SavePlain(store, sink, {}));
+    std::vector<uint8_t> file = sink.m_bytes;
+    if (c.damage == Damage::ChangedByte) {
+        // The name length of the second record: the first one (the WWW card) is 10 bytes and its texts.
+        file[kHeaderSize + 20 + store.GetCategoryArray(0).GetCard(0)->GetStoredSize()] ^= 0x40;
+    } else if (c.damage == Damage::CutEnd) {
+        file.resize(file.size() - 12);
+    }
+    return file;
+}
+
+class CliDamaged : public ::testing::TestWithParam<DamageCase> {
+protected:
+    std::vector<std::string> WithPassword(std::vector<std::string> args) const {
+        if (GetParam().encrypted)
+            args.push_back("--password-stdin");
+        return args;
+    }
+    std::string Input() const { return GetParam().encrypted ? std::string(kPassword) + "\n" : std::string(); }
+
+    CTempDir m_dir;
+};
+
+TEST_P(CliDamaged, InfoAndExportSaySoAndExitThree) {
+    const DamageCase& c = GetParam();
+    const std::string file = m_dir.Path("cards");
+    WriteBytes(file, DamagedFile(c));
+    const std::string said = file + ": the card file is damaged; " + std::to_string(c.read) +
+                             (c.read == 1 ? " card was read" : " cards were read");
+
+    const CliResult info = RunCli(WithPassword({"info", file}), Input());
+    EXPECT_EQ(info.nExit, 3);
+    EXPECT_NE(info.strErr.find(said), std::string::npos) << info.strErr;
+    EXPECT_NE(info.strOut.find("cards: " + std::to_string(c.read) + "\n"), std::string::npos) << info.strOut;
+
+    // The cards that could be read are exported all the same.
+    const CliResult exported = RunCli(WithPassword({"export", file}), Input());
+    EXPECT_EQ(exported.nExit, 3);
+    EXPECT_NE(exported.strErr.find(said), std::string::npos) << exported.strErr;
+    EXPECT_EQ(Json::parse(exported.strOut)["cards"].size(), static_cast<size_t>(c.read));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliDamaged,
+    ::testing::Values(DamageCase{"PlainChangedByte", Damage::ChangedByte, false, 1},
+                      DamageCase{"PlainCutEnd", Damage::CutEnd, false, 3},
+                      DamageCase{"PlainUnknownCategory", Damage::UnknownCategory, false, 3},
+                      DamageCase{"EncryptedChangedByte", Damage::ChangedByte, true, 1},
+                      DamageCase{"EncryptedCutEnd", Damage::CutEnd, true, 3},
+                      DamageCase{"EncryptedUnknownCategory", Damage::UnknownCategory, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ImportWarnsWhenTheNameSaysTheOtherKind) {
+    const std::string json = m_dir.Path("cards.json");
+    WriteText(json, CardsJson(kSampleCards).dump());
+    struct {
+        const char* name;
+        bool encrypt;
+        const char* warning; // a part of standard error; null: nothing there
+    } const cases[] = {
+        {"clear.qre", false, "is named as an encrypted card file, but --encrypt was not given"},
+        {"secret.QRF", true, "is named as a plain card file, but the cards are written encrypted"},
+        {"plain.qrf", false, nullptr},
+        {"secret.qre", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"import", json, m_dir.Path(c.name)};
+        if (c.encrypt) {
+            args.push_back("--encrypt");
+            args.push_back("--password-stdin");
+        }
+        const CliResult r = RunCli(args, c.encrypt ? std::string(kPassword) + "\n" : std::string());
+        EXPECT_EQ(r.nExit, 0);
+        EXPECT_TRUE(Exists(m_dir.Path(c.name)));
+        if (c.warning) {
+            EXPECT_NE(r.strErr.find(std::string("quorrel-cli: warning: ") + m_dir.Path(c.name)), std::string::npos)
+                << r.strErr;
+            EXPECT_NE(r.strErr.find(c.warning), std::string::npos) << r.strErr;
+        } else {
+            EXPECT_EQ(r.strErr, "");
+        }
+    }
+}
+
 TEST_F(CliTest, UnreadableFileGivesTheReason) {
     const std::string missing = m_dir.Path("missing.qrf");
     for (const char* command : {"info", "export"}) {

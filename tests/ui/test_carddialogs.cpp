@@ -7,8 +7,10 @@
 #include "ui/editurldlg.h"
 #include "ui/notedlg.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QRect>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,8 +112,44 @@ TEST_P(EditUrlTest, RoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, EditUrlTest,
                          ::testing::Values(UrlCase{"Ok", fw::IDOK, "http://example.org/a", "http://example.org/a"},
+                                           // An address is one line: pasted line breaks join its pieces.
+                                           UrlCase{"PastedLines", fw::IDOK, "http://example.org/\nlong/\r\npath",
+                                                   "http://example.org/long/path"},
                                            UrlCase{"Cancel", fw::IDCANCEL, "http://other", "http://example"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CardDialogTest, EnterInTheAddressConfirmsEditUrl) {
+    CEditUrlDlg dlg;
+    dlg.m_strUrl = "http://example";
+    m_runner.m_dialogHandlers.push_back([](CDialog& d) {
+        QWidget* pEdit = d.GetDlgItem(IDC_URL);
+        QTest::keyClick(pEdit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(pEdit, ".org");
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        return fw::IDCANCEL; // not reached when Enter has confirmed the dialog
+    });
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(dlg.m_strUrl, "http://example.org");
+}
+
+TEST_F(CardDialogTest, TabThenEnterFromTheNoteAddsTheCard) {
+    CCardDlg dlg;
+    m_runner.m_dialogHandlers.push_back([](CDialog& d) {
+        d.GetDlgItem(IDC_FIELD1)->setFocus();
+        qobject_cast<QLineEdit*>(d.GetDlgItem(IDC_FIELD1))->setText("kept");
+        QWidget* pNote = d.GetDlgItem(IDC_NOTE);
+        pNote->setFocus();
+        QTest::keyClicks(pNote, "a note");
+        QTest::keyClick(pNote, Qt::Key_Tab);
+        QWidget* pFocus = d.GetWindow()->focusWidget();
+        EXPECT_EQ(pFocus, d.GetDlgItem(fw::IDOK));
+        QTest::keyClick(pFocus, Qt::Key_Return);
+        return fw::IDCANCEL; // not reached when Enter has added the card
+    });
+    EXPECT_EQ(dlg.DoModal(), fw::IDOK);
+    EXPECT_EQ(dlg.m_strField1, "kept");
+    EXPECT_EQ(dlg.m_strNote, "a note");
+}
 
 TEST_F(CardDialogTest, SecretShownPlainWhenNotMasked) {
     CCardDlg dlg;
@@ -122,7 +160,7 @@ TEST_F(CardDialogTest, SecretShownPlainWhenNotMasked) {
     });
 }
 
-// Every editor refuses what would go beyond the bytes its card file field holds, counted in UTF-8.
+// Every editor keeps within the bytes its card file field holds, counted in UTF-8.
 struct LimitCase {
     const char* name;
     std::function<std::unique_ptr<CDialog>()> make;
@@ -158,10 +196,10 @@ TEST_P(EditorLimitTest, FitsTheStoredField) {
         const std::string full(c.nLimit, 'x');
         Paste(pControl, full);
         EXPECT_EQ(TextOf(pControl), full);
-        // One two-byte character over the limit is refused as a whole.
+        // A paste one two-byte character over the limit is cut before that character, never inside it.
         const std::string over = std::string(c.nLimit - 1, 'y') + "\xC3\xA9";
         Paste(pControl, over);
-        EXPECT_EQ(TextOf(pControl), full);
+        EXPECT_EQ(TextOf(pControl), std::string(c.nLimit - 1, 'y'));
         return fw::IDOK;
     });
 }

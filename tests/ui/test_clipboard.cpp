@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 
 namespace cardstest {
 namespace {
@@ -109,13 +110,71 @@ TEST_F(ClipboardTest, EachCommandOnlyFromItsView) {
     ASSERT_TRUE(Send(ID_COPY_PASSWORD));  // list active: nothing
     EXPECT_TRUE(m_fake.m_steps.empty());
 
+    // The list has nothing to copy: the clipboard is not even opened.
     ASSERT_TRUE(Send(ID_EDIT_COPY));
-    EXPECT_EQ(m_fake.m_steps, (std::vector<std::string>{"open", "allocate 1", "set", "close"}));
-    EXPECT_TRUE(m_fake.m_bHasText);
-    EXPECT_EQ(m_fake.m_strText, "");
-    EXPECT_FALSE(m_fake.m_bSecret);
+    EXPECT_TRUE(m_fake.m_steps.empty());
     EXPECT_TRUE(m_runner.m_messages.empty());
 }
+
+TEST_F(ClipboardTest, CopyWithNothingToCopyKeepsWhatTheUserHadOnTheClipboard) {
+    SelectSecret("hunter22");
+    ActivateList();
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
+
+    ASSERT_TRUE(Send(ID_EDIT_COPY));
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own text"));
+    EXPECT_TRUE(m_runner.m_messages.empty());
+}
+
+// A copied password leaves the clipboard when its time is up, unless something else was copied meanwhile.
+struct LifetimeCase {
+    const char* name;
+    const char* copiedMeanwhile; // by the user, in this or another program; null: nothing
+    bool bCopyPasswordAgain;
+    const char* left; // the clipboard's text once the first copy's time is up
+};
+
+class SecretLifetime : public ClipboardTest, public ::testing::WithParamInterface<LifetimeCase> {
+protected:
+    void TearDown() override {
+        fw::SetSecretClipboardLifetimeForTesting(0);
+        ClipboardTest::TearDown();
+    }
+};
+
+TEST_P(SecretLifetime, ClearsTheClipboardOnlyWhileItStillHoldsThePassword) {
+    const LifetimeCase& c = GetParam();
+    EXPECT_EQ(fw::SecretClipboardLifetime(), 30000);
+    constexpr int kLifetime = 800;
+    fw::SetSecretClipboardLifetimeForTesting(kLifetime);
+    SelectSecret("hunter22");
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+
+    ASSERT_TRUE(Send(ID_COPY_PASSWORD));
+    ASSERT_EQ(pClipboard->text(), QStringLiteral("hunter22"));
+    if (c.copiedMeanwhile) {
+        pClipboard->setText(QString::fromUtf8(c.copiedMeanwhile));
+    }
+    if (c.bCopyPasswordAgain) {
+        QTest::qWait(kLifetime / 2);
+        ASSERT_TRUE(Send(ID_COPY_PASSWORD));
+    }
+    // Before the time is up (of the first copy; or just after it, with a second copy) nothing changes.
+    QTest::qWait(kLifetime * 3 / 4);
+    EXPECT_EQ(pClipboard->text(), QString::fromUtf8(c.copiedMeanwhile ? c.copiedMeanwhile : "hunter22"));
+    QTest::qWait(kLifetime);
+
+    EXPECT_EQ(pClipboard->text(), QString::fromUtf8(c.left));
+    EXPECT_TRUE(m_runner.m_messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, SecretLifetime,
+    ::testing::Values(LifetimeCase{"Untouched", nullptr, false, ""},
+                      LifetimeCase{"ReplacedByTheUser", "a text of the user's", false, "a text of the user's"},
+                      LifetimeCase{"CopiedAgain", nullptr, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClipboardTest, DisabledWithoutASelectedCard) {
     AddCards({{"Login Accounts", "host", "hunter22"}});

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 
 namespace cardstest {
@@ -160,14 +161,32 @@ TEST_F(FindCardTest, SearchMakesTheTreeActive) {
 
 TEST_F(FindCardTest, EnterInTheKeywordRunsFind) {
     AddCards({{"Bank Accounts", "savings"}});
+    m_pMain->show();
+    m_pMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pMain));
     CFindCardDlg* pDlg = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pDlg->GetWindow()));
     // The dialog opens with the focus in the keyword field: typing needs no click first.
     QWidget* pFocus = pDlg->GetWindow()->focusWidget();
     ASSERT_EQ(pFocus, pDlg->GetDlgItem(IDC_KEYWORD));
     QTest::keyClicks(pFocus, "sav");
     QTest::keyClick(pFocus, Qt::Key_Return);
     fwtest::ProcessEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_pMain));
     EXPECT_EQ(SelectedCard(), "Bank Accounts/savings");
+    EXPECT_EQ(pDlg->m_nLastFound, 0);
+    EXPECT_TRUE(m_runner.m_messages.empty());
+
+    // The search gave the keys to the tree in the main window: typing there is no keyword, and Enter no
+    // second search.
+    EXPECT_EQ(QApplication::activeWindow(), m_pMain);
+    QWidget* pNow = QApplication::focusWidget();
+    ASSERT_NE(pNow, nullptr);
+    EXPECT_TRUE(Tree()->isAncestorOf(pNow) || pNow == Tree());
+    QTest::keyClicks(pNow, "zz");
+    QTest::keyClick(pNow, Qt::Key_Return);
+    fwtest::ProcessEvents();
+    EXPECT_EQ(pDlg->GetDlgItemText(IDC_KEYWORD), "sav");
     EXPECT_EQ(pDlg->m_nLastFound, 0);
     EXPECT_TRUE(m_runner.m_messages.empty());
 }
