@@ -108,7 +108,8 @@ enum class Effect {
     FindDialog,  // the modeless Find dialog
     NothingToCopy, // enabled, but the list has no text to copy: the clipboard is left alone
     OtherPane,   // the focus in the other pane of the document window
-    NotYet,      // its handler comes with later work: until then the rule keeps it disabled
+    PrintDialog, // the print dialog; printing belongs to the tree, so from the list it is disabled
+    NoBrowser,   // no browser is set up: it cannot start, then the selected card's category is refused
 };
 
 struct AccelCase {
@@ -128,7 +129,7 @@ const AccelCase kAccelerators[] = {
     {"CtrlO", Qt::CTRL | Qt::Key_O, ID_FILE_OPEN, Effect::FileDialog},
     {"CtrlS", Qt::CTRL | Qt::Key_S, ID_FILE_SAVE, Effect::Saved},
     {"AltS", Qt::ALT | Qt::Key_S, ID_FILE_ENCRYPTONSAVE, Effect::Dialog},
-    {"CtrlP", Qt::CTRL | Qt::Key_P, ID_FILE_PRINT, Effect::NotYet},
+    {"CtrlP", Qt::CTRL | Qt::Key_P, ID_FILE_PRINT, Effect::PrintDialog},
     {"CtrlZ", Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO, Effect::Nothing},
     {"AltBackspace", Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO, Effect::Nothing},
     {"CtrlX", Qt::CTRL | Qt::Key_X, ID_EDIT_CUT, Effect::Nothing},
@@ -139,11 +140,11 @@ const AccelCase kAccelerators[] = {
     {"ShiftIns", Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE, Effect::Nothing},
     {"CtrlF", Qt::CTRL | Qt::Key_F, ID_EDIT_FIND, Effect::FindDialog},
     {"CtrlG", Qt::CTRL | Qt::Key_G, IDC_FIND_AGAIN, Effect::Nothing},
-    {"AltP", Qt::ALT | Qt::Key_P, ID_PREFERENCES, Effect::NotYet},
+    {"AltP", Qt::ALT | Qt::Key_P, ID_PREFERENCES, Effect::Dialog},
     {"CtrlN", Qt::CTRL | Qt::Key_N, ID_CARD_NEW, Effect::Dialog},
     {"CtrlD", Qt::CTRL | Qt::Key_D, ID_CARD_DELETE, Effect::Message},
     {"CtrlE", Qt::CTRL | Qt::Key_E, ID_CARD_EDIT, Effect::Dialog},
-    {"CtrlShiftW", Qt::CTRL | Qt::SHIFT | Qt::Key_W, ID_GET_WEB_PAGE, Effect::NotYet},
+    {"CtrlShiftW", Qt::CTRL | Qt::SHIFT | Qt::Key_W, ID_GET_WEB_PAGE, Effect::NoBrowser},
     {"F1", QKeyCombination(Qt::Key_F1), ID_HELP, Effect::Nothing},
     {"ShiftF1", Qt::SHIFT | Qt::Key_F1, ID_CONTEXT_HELP, Effect::Nothing},
     {"F6", QKeyCombination(Qt::Key_F6), ID_NEXT_PANE, Effect::OtherPane},
@@ -193,23 +194,23 @@ TEST_P(Accelerator, ReachesItsCommandOrDoesNothingWhileItsRuleDisablesIt) {
 
     EXPECT_EQ(triggered, std::vector<int>{c.nID});
     Effect effect = bEnabled ? c.effect : Effect::Nothing;
-    if (c.effect == Effect::NotYet) {
-        EXPECT_FALSE(bEnabled) << "its handler has come: give the row the effect it has";
-        effect = Effect::Nothing;
-    }
     if (c.effect == Effect::NothingToCopy) {
         effect = Effect::Nothing;
     }
-    if (c.effect == Effect::Nothing || c.effect == Effect::NotYet) {
+    if (c.effect == Effect::Nothing) {
         EXPECT_FALSE(bEnabled);
+    } else if (c.effect == Effect::PrintDialog) {
+        EXPECT_EQ(bEnabled, !bFromList);
     } else {
         // With a card selected in the tree every other command is enabled.
         EXPECT_TRUE(bEnabled);
     }
     EXPECT_EQ(m_runner.m_dialogCaptions.size(), effect == Effect::Dialog ? 1u : 0u);
     EXPECT_EQ(m_runner.m_fileDialogs.size(), effect == Effect::FileDialog ? 1u : 0u);
-    EXPECT_EQ(m_runner.m_messages.size(), effect == Effect::Message ? 1u : 0u)
+    EXPECT_EQ(m_runner.m_messages.size(),
+              effect == Effect::Message ? 1u : effect == Effect::NoBrowser ? 2u : 0u)
         << ::testing::PrintToString(m_runner.MessageTexts());
+    EXPECT_EQ(m_runner.m_nPrintDialogs, effect == Effect::PrintDialog ? 1 : 0);
     EXPECT_EQ(m_pApp->m_pPlainTemplate->GetDocuments().size(),
               nDocuments + (effect == Effect::NewDocument ? 1 : 0));
     EXPECT_EQ(m_pDoc->IsModified(), effect != Effect::Saved);
