@@ -45,14 +45,27 @@ TEST(BridgeFirefox, OpensTheAddressInTheRunningFirefox) {
     EXPECT_TRUE(WaitUntil([&] { return !server.m_requests.empty(); }, 60000));
     ASSERT_FALSE(server.m_requests.empty());
     EXPECT_EQ(server.m_requests[0].path, "/page?firefox");
-    // The new tab is the one used last.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return Verb("FirefoxTest", "WWW_GetWindowInfo", "4294967295") ==
-                   WindowInfo(server.Url("/page?firefox"), "Local page");
-        },
-        30000));
-    EXPECT_EQ(AsNumber(Verb("FirefoxTest", "WWW_Activate", "4294967295,0")), 1u);
+    // The new tab is the one used last; then a new window, whose tab becomes the one used last.
+    for (const auto& [path, window] : {std::pair<std::string, const char*>{"/page?firefox", nullptr},
+                                       std::pair<std::string, const char*>{"/untitled?window", "0"}}) {
+        SCOPED_TRACE(path);
+        if (window) {
+            const size_t before = server.m_requests.size();
+            EXPECT_NE(AsNumber(Verb("FirefoxTest", "WWW_OpenURL",
+                                    bridge::QuoteText(server.Url(path)) + ",," + window + ",0,,,")),
+                      0u);
+            EXPECT_TRUE(WaitUntil([&] { return server.m_requests.size() > before; }, 60000));
+        }
+        std::string info;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                info = Verb("FirefoxTest", "WWW_GetWindowInfo", "4294967295");
+                return info == WindowInfo(server.Url(path), path == "/page?firefox" ? "Local page" : "");
+            },
+            30000))
+            << info;
+        EXPECT_EQ(AsNumber(Verb("FirefoxTest", "WWW_Activate", "4294967295,0")), 1u);
+    }
     EXPECT_EQ(bridge.Stop(), 0);
 }
 
