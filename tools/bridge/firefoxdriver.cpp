@@ -170,6 +170,8 @@ CFirefoxDriver::~CFirefoxDriver() {
 }
 
 std::string CFirefoxDriver::UserPreferences() {
+    // Firefox starts the debugging server only with both of the first two; no prompt, since nobody but
+    // this user can reach the socket.
     return "// Written by quorrel-browser at each start: its debugging server, on a private socket.\n"
            "user_pref(\"devtools.debugger.remote-enabled\", true);\n"
            "user_pref(\"devtools.chrome.enabled\", true);\n"
