@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tools/bridge/chromiumdriver.h"
+#include "tools/bridge/firefoxdriver.h"
 #include "tools/bridge/programdriver.h"
 
 namespace bridge {
@@ -71,7 +72,7 @@ std::unique_ptr<CBrowserDriver> MakeDriver(const std::string& program, const QSt
     case BrowserKind::Chromium:
         return std::make_unique<CChromiumDriver>(program, arguments);
     case BrowserKind::Firefox:
-        return std::make_unique<CProgramDriver>(program, arguments, true);
+        return std::make_unique<CFirefoxDriver>(program, arguments);
     case BrowserKind::Other:
         break;
     }

@@ -24,11 +24,12 @@ CProgramDriver::~CProgramDriver() {
     }
 }
 
-bool CProgramDriver::Spawn(const std::vector<std::string>& extra) {
+bool CProgramDriver::Spawn(const std::vector<std::string>& extra, const std::vector<std::string>& leading) {
     std::vector<std::string> args = {m_program};
     if (m_bFirefox) {
         args.insert(args.end(), {"--profile", m_profile});
     }
+    args.insert(args.end(), leading.begin(), leading.end());
     for (const QString& a : m_arguments) {
         args.push_back(a.toStdString());
     }
@@ -64,7 +65,8 @@ bool CProgramDriver::Start() {
             return false;
         }
     }
-    if (!Spawn({})) {
+    std::vector<std::string> first;
+    if (!PrepareStart(first) || !Spawn({}, first)) {
         return false;
     }
     m_reaper.start(500);

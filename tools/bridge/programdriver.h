@@ -1,10 +1,12 @@
 #pragma once
 // A browser without a remote control the bridge speaks: started with the address as its argument.
 // Firefox gets a profile of Quorrel's own and --new-window or --new-tab, which its running instance
-// takes over. The bridge cannot see its pages, so the page the user used last is unknown (empty).
+// takes over (CFirefoxDriver adds reading its pages back). For any other program the page the user used
+// last is unknown (empty).
 #include <QTimer>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tools/bridge/driver.h"
 
@@ -22,8 +24,14 @@ public:
     void GetWindowInfo(std::function<void(std::string, std::string)> done) override;
     void Close() override;
 
+protected:
+    // Called once the profile is made, before the first start: what that start adds before the
+    // program's own arguments.
+    virtual bool PrepareStart(std::vector<std::string>& /*firstArguments*/) { return true; }
+    const std::string& Profile() const { return m_profile; }
+
 private:
-    bool Spawn(const std::vector<std::string>& extra);
+    bool Spawn(const std::vector<std::string>& extra, const std::vector<std::string>& leading = {});
     void Reap();
 
     std::string m_program;
