@@ -84,16 +84,8 @@ bool Serve(const std::function<bool()>& done, int nTimeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* pBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if ((pBus == nullptr || *pBus == '\0') && std::getenv("QUORREL_BENCH_IN_BUS") == nullptr) {
-        ::setenv("QUORREL_BENCH_IN_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        ::execvp("dbus-run-session", args.data());
-        std::perror("dbus-run-session");
+    if (!guibench::RunInsideASessionBus(argc, argv))
         return 1;
-    }
     guibench::CProgram program(argc, argv);
     g_pProgram = &program;
     const QString chromium = QStandardPaths::findExecutable("chromium");

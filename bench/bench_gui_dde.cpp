@@ -92,16 +92,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--peer") {
         return RunPeer(argc, argv);
     }
-    const char* pBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if ((pBus == nullptr || *pBus == '\0') && std::getenv("QUORREL_BENCH_IN_BUS") == nullptr) {
-        ::setenv("QUORREL_BENCH_IN_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        ::execvp("dbus-run-session", args.data());
-        std::perror("dbus-run-session");
+    if (!guibench::RunInsideASessionBus(argc, argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
     fw::SetResourceSet(&QuorrelResources());
     if (!fw::DdeInitialize(&g_nDdeInstance, DdeCallback)) {

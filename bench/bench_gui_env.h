@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace guibench {
@@ -251,6 +252,21 @@ inline int RunAll(int argc, char** argv) {
     benchmark::Shutdown();
     PrintSummary();
     return 0;
+}
+
+// Without a desktop bus the benchmark runs itself again inside a private one (dbus-run-session). Returns
+// only when there is a bus to run on, or false when dbus-run-session could not be started.
+inline bool RunInsideASessionBus(int argc, char** argv) {
+    const char* pBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if ((pBus != nullptr && *pBus != '\0') || std::getenv("QUORREL_BENCH_IN_BUS") != nullptr)
+        return true;
+    ::setenv("QUORREL_BENCH_IN_BUS", "1", 1);
+    std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    ::execvp("dbus-run-session", args.data());
+    std::perror("dbus-run-session");
+    return false;
 }
 
 }  // namespace guibench

@@ -102,16 +102,8 @@ BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* pBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if ((pBus == nullptr || *pBus == '\0') && std::getenv("QUORREL_BENCH_IN_BUS") == nullptr) {
-        ::setenv("QUORREL_BENCH_IN_BUS", "1", 1);
-        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        ::execvp("dbus-run-session", args.data());
-        std::perror("dbus-run-session");
+    if (!guibench::RunInsideASessionBus(argc, argv))
         return 1;
-    }
 
     std::string pattern = "/tmp/quorrel-startbench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {

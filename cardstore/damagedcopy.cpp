@@ -80,7 +80,13 @@ bool KeepDamagedCopy(const std::string& strPath, std::string& strCopyPath, std::
     int to = -1;
     std::string strName;
     for (int n = 1; n <= kMaxNames && to < 0; ++n) {
-        strName = strPath + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        // Built in steps: GCC 12 takes the one-expression form for an overlapping copy and warns.
+        strName = strPath;
+        strName += ".damaged";
+        if (n > 1) {
+            strName += '.';
+            strName += std::to_string(n);
+        }
         // O_EXCL: a name that is taken, by a file or a link, is never written through.
         to = ::open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
         if (to < 0 && errno != EEXIST) {

@@ -172,14 +172,8 @@ void CMainFrame::OnGetWebPage() {
         return;
     }
     auto pCard = std::make_unique<CCard>();
-    pCard->SetField1(dlg.m_strField1);
-    pCard->SetField2(dlg.m_strField2);
-    pCard->SetField3(dlg.m_strField3);
-    pCard->SetField4(dlg.m_strField4);
-    pCard->SetNote(dlg.m_strNote);
+    dlg.StoreCard(*pCard);
     pCard->SetCategory(strCategory);
-    pCard->SetAutoAccess(dlg.m_bAutoAccess);
-    pCard->SetNewWindow(dlg.m_bNewWindow);
     pCard->SetDate(fw::GetSystemServices().GetShortDate());
     AddCardToCategory(pDoc, strCategory, std::move(pCard));
     // A new card is a change to save, as after New Card.

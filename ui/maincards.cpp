@@ -177,15 +177,9 @@ void CMainFrame::OnCardNew() {
     }
 
     auto pCard = std::make_unique<CCard>();
-    pCard->SetField1(dlg.m_strField1);
-    pCard->SetField2(dlg.m_strField2);
-    pCard->SetField3(dlg.m_strField3);
-    pCard->SetField4(dlg.m_strField4);
-    pCard->SetNote(dlg.m_strNote);
+    dlg.StoreCard(*pCard);
     pCard->SetCategory(strCategory);
     pCard->SetDate(fw::GetSystemServices().GetShortDate());
-    pCard->SetAutoAccess(dlg.m_bAutoAccess);
-    pCard->SetNewWindow(dlg.m_bNewWindow);
     AddCardToCategory(ctx.pDoc, strCategory, std::move(pCard));
 
     ctx.pDoc->SetModifiedFlag();
