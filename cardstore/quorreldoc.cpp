@@ -157,13 +157,17 @@ void CQuorrelDoc::ReportDamage(const std::string& strPathName) const {
     if (nCards == 0) {
         strText += "No card could be read from it.";
     } else {
-        strText += "Only the first " + std::to_string(nCards) + (nCards == 1 ? " card" : " cards") +
-                   " could be read from it.";
+        // Appended in steps: GCC 12 takes a sum that starts with a literal for an overlapping copy.
+        strText += "Only the first ";
+        strText += std::to_string(nCards);
+        strText += nCards == 1 ? " card could be read from it." : " cards could be read from it.";
     }
     if (m_readReport.nUnknownCategory > 0) {
         const int32_t n = m_readReport.nUnknownCategory;
-        strText += " " + std::to_string(n) + (n == 1 ? " card names a category" : " cards name a category") +
-                   " this program does not know and could not be shown.";
+        strText += ' ';
+        strText += std::to_string(n);
+        strText += n == 1 ? " card names a category" : " cards name a category";
+        strText += " this program does not know and could not be shown.";
     }
     strText += "\n\nThe first save over this file keeps the damaged file beside it as \"" + strName + ".damaged\".";
     CWinApp* pApp = AfxGetApp();

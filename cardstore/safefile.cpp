@@ -160,7 +160,10 @@ bool LinkTemporary(int fd, const std::string& name) {
 } // namespace
 
 bool IsSaveTemporaryOf(const std::string& name, const std::string& path) {
-    const std::string prefix = "." + BaseNameOf(path) + ".";
+    // Built in steps: GCC 12 takes the one-expression form for an overlapping copy and warns.
+    std::string prefix = ".";
+    prefix += BaseNameOf(path);
+    prefix += '.';
     const size_t ending = sizeof(kTempEnding) - 1;
     if (name.size() != prefix.size() + kSuffixDigits + ending ||
         name.compare(0, prefix.size(), prefix) != 0 ||
