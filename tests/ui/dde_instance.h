@@ -5,6 +5,13 @@
 #include "framework/ddetransport.h"
 #include "internet/ddelayer.h"
 
+#include "framework/sysservices.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -27,5 +34,36 @@ inline bool EnsureDdeInstance() {
         return DdeCallback(type, format, hConv, hsz1, hsz2, hData, d1, d2);
     });
 }
+
+// The real services, but a wait after a process was started also lasts until the browser's bridge is on the
+// bus (at most a minute): a browser starting on a loaded machine may need longer than the program's waits,
+// and these tests are about what happens once it answers, not about how fast it starts.
+class CWaitForBridgeServices : public fw::CSystemServices {
+public:
+    explicit CWaitForBridgeServices(QString strBusName) : m_strBusName(std::move(strBusName)) {}
+    void Sleep(uint32_t milliseconds) override {
+        fw::CSystemServices::Sleep(milliseconds);
+        if (!m_bStarted) {
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(m_strBusName) &&
+               timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+
+protected:
+    bool Launch(const fw::ProcessLaunch& launch) override {
+        const bool bStarted = fw::CSystemServices::Launch(launch);
+        m_bStarted = m_bStarted || bStarted;
+        return bStarted;
+    }
+
+private:
+    QString m_strBusName;
+    bool m_bStarted = false;
+};
 
 } // namespace cardstest

@@ -42,8 +42,9 @@ protected:
             GTEST_SKIP() << "no Chromium installed";
         }
         ASSERT_FALSE(BridgeOnBus()) << "a browser bridge of another test is running";
-        // Real process start and real waits; the bridge keeps its browser profile in this test's folder.
-        fw::SetSystemServices(nullptr);
+        // Real process start and real waits (lasting until the bridge answers); the bridge keeps its browser
+        // profile in this test's folder.
+        fw::SetSystemServices(&m_services);
         ::setenv("XDG_DATA_HOME", (m_strDir + "/data").c_str(), 1);
         ASSERT_TRUE(EnsureDdeInstance());
         settings::WriteInt(settings::kSectionInternet, settings::kKeyChooseWebBrowser, 1);
@@ -62,6 +63,7 @@ protected:
 
     std::string m_strChromium;
     CLocalHttpServer m_server;
+    CWaitForBridgeServices m_services{kBusName};
 };
 
 TEST_F(BrowserWithChromium, LoadLogsInAfterTheChallengeAndGetMakesACardWithoutTheCredentials) {
