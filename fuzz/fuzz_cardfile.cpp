@@ -11,6 +11,7 @@
 
 #include "cardstore/cardfile.h"
 #include "cardstore/cardstore.h"
+#include "fuzz/samecards.h"
 #include "cardstore/passwordkey.h"
 
 namespace {
@@ -19,29 +20,6 @@ constexpr char kPassword[] = "fuzzpassword";
 
 std::optional<std::string> AnswerPrompt() {
     return std::string(kPassword);
-}
-
-bool SameCard(const CCard& a, const CCard& b) {
-    return a.GetCategory() == b.GetCategory() && a.GetDate() == b.GetDate() &&
-           a.GetField1() == b.GetField1() && a.GetField2() == b.GetField2() &&
-           a.GetField3() == b.GetField3() && a.GetField4() == b.GetField4() && a.GetNote() == b.GetNote() &&
-           a.GetAutoAccess() == b.GetAutoAccess() && a.GetNewWindow() == b.GetNewWindow();
-}
-
-bool SameCards(const CCardStore& a, const CCardStore& b) {
-    for (int i = 0; i < CATEGORY_COUNT; ++i) {
-        const CCardArray& x = a.GetCategoryArray(i);
-        const CCardArray& y = b.GetCategoryArray(i);
-        if (x.GetCount() != y.GetCount()) {
-            return false;
-        }
-        for (int32_t k = 0; k < x.GetCount(); ++k) {
-            if (!SameCard(*x.GetCard(k), *y.GetCard(k))) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // Everything the reader accepted fits the file's length fields, so it must save and read back unchanged.

@@ -10,8 +10,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QString>
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,30 @@ inline bool EnsureDdeInstance() {
     });
 }
 
+// Serves events until `done` or the time-out; what `done` says at the end.
+inline bool Serve(const std::function<bool()>& done, int nTimeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < nTimeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return done();
+}
+
+inline bool ServiceOnBus(const QString& strBusName) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(strBusName);
+}
+
+// Ends the bridge that owns the name, if any (it closes its browser on SIGTERM); false when it stays.
+inline bool EndBridge(const QString& strBusName, int nTimeoutMs) {
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(strBusName);
+    if (!pid.isValid() || pid.value() == 0) {
+        return true;
+    }
+    ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+    return Serve([&] { return !ServiceOnBus(strBusName); }, nTimeoutMs);
+}
+
 // The real services, but a wait after a process was started also lasts until the browser's bridge is on the
 // bus (at most a minute): a browser starting on a loaded machine may need longer than the program's waits,
 // and these tests are about what happens once it answers, not about how fast it starts.
@@ -46,12 +73,7 @@ public:
         if (!m_bStarted) {
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
-        while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(m_strBusName) &&
-               timer.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        Serve([this] { return ServiceOnBus(m_strBusName); }, 60000);
     }
 
 protected:

@@ -12,28 +12,16 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusReply>
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <algorithm>
-#include <csignal>
 
 namespace cardstest {
 namespace {
 
-bool Serve(const std::function<bool()>& done, int nTimeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < nTimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return done();
-}
-
 const QString kBusName = QString::fromStdString(fw::DdeServiceToBusName("Netscape"));
 
 bool BridgeOnBus() {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(kBusName);
+    return ServiceOnBus(kBusName);
 }
 
 class BrowserWithFirefox : public CCardsFixture {
@@ -60,11 +48,7 @@ protected:
     }
     void TearDown() override {
         // The bridge the program started ends with its browser: SIGTERM closes both.
-        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(kBusName);
-        if (pid.isValid() && pid.value() > 0) {
-            ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
-            EXPECT_TRUE(Serve([] { return !BridgeOnBus(); }, 30000));
-        }
+        EXPECT_TRUE(EndBridge(kBusName, 30000));
         ::unsetenv("XDG_DATA_HOME");
         CCardsFixture::TearDown();
     }
