@@ -186,6 +186,9 @@ TEST_P(Accelerator, ReachesItsCommandOrDoesNothingWhileItsRuleDisablesIt) {
         pFocus->setFocus();
     }
     fwtest::ProcessEvents();
+    // No browser is set up, whatever this machine has installed: the browser commands never start one here.
+    m_pMain->m_strExplorerPath.clear();
+    m_pMain->m_strNetscapePath.clear();
     const bool bEnabled = m_pMain->IsCommandEnabled(c.nID);
     const size_t nDocuments = m_pApp->m_pPlainTemplate->GetDocuments().size();
 
